@@ -1,0 +1,240 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "FileNames.h"
+#include "Menus.h"
+#include "RichEdit.h"
+#include "SessionEnd.h"
+#include "WindowBus.h"
+#include "minForm.h"
+#include "uNoteRec.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <algorithm>
+
+TMainEnv TMainEnv::BesideProgram() {
+    TMainEnv env;
+    env.StoreFileName = ChangeFileExt(ExeFileName(), ".dat");
+    return env;
+}
+
+TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Memlets"));
+    resize(178, 51);
+
+    pop = new QMenu(this);
+    pop->setObjectName(QStringLiteral("pop"));
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(10000);
+    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+
+    FormCreate();
+
+    if (FEnv.WatchSessionEnd) {
+        FSessionEnd = new TSessionEnd(this);
+        connect(FSessionEnd, &TSessionEnd::EndRequested, this, [this] {
+            if (WMQueryEndSession()) emit Closed();
+        });
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData, Qt::DirectConnection);
+    }
+    if (FEnv.PublishWindow)
+        FWindowBus = new TWindowBusServer(QStringLiteral("TfrmMain"), windowTitle(), [this] { return Close(); }, this);
+}
+
+TfrmMain::~TfrmMain() {
+    // The notes end with the program, without their close event.
+    const auto notes = std::move(FNotes);
+    FNotes.clear();
+    for (Tmemlet* note : notes) {
+        disconnect(note, nullptr, this, nullptr);
+        delete note;
+    }
+}
+
+void TfrmMain::FormCreate() {
+    // The main form is never shown here: there is no taskbar button to hide, and a window parked above the
+    // screen is pulled back by many window managers.
+    NextNumber = 100;
+    Guarded([this] { LoadNotes(); });
+    NotesChanged = false;
+    Timer->start();
+}
+
+void TfrmMain::BuildNoteMenu(int Number) {
+    auto* sub = new QMenu(pop);
+    QAction* item = sub->menuAction();
+    SetTag(item, Number);
+    SetMenuCaption(item, QStringLiteral("Memlet Nr. %1").arg(Number - 100));
+    const auto actions = pop->actions();
+    pop->insertMenu(actions.isEmpty() ? nullptr : actions.first(), sub);
+
+    struct TItem {
+        const char* Caption;
+        void (TfrmMain::*Handler)(QAction*);
+        bool Checkable;
+        bool Checked;
+    };
+    const TItem items[] = {
+        {"Visible", &TfrmMain::NoteMenuVisibleClick, true, true},
+        {"Always on top", &TfrmMain::NoteMenuOnTopClick, true, true},
+        {"Minimized", &TfrmMain::NoteMenuMinimizedClick, true, false},
+        {"-", nullptr, false, false},
+        {"Print", nullptr, false, false},
+        {"-", nullptr, false, false},
+        {"Close", nullptr, false, false},
+    };
+    for (const TItem& it : items) {
+        QAction* a = new QAction(sub);
+        if (QLatin1String(it.Caption) == QLatin1String("-")) {
+            a->setSeparator(true);
+        } else {
+            a->setText(QLatin1String(it.Caption));
+            SetTag(a, Number);
+        }
+        a->setCheckable(it.Checkable);
+        a->setChecked(it.Checked);
+        if (it.Handler) {
+            const auto handler = it.Handler;
+            connect(a, &QAction::triggered, this, [this, a, handler] {
+                // A menu ticks a checkable item before it reports the click; the handlers decide by the
+                // tick as it was, and the state operation sets it.
+                a->setChecked(!a->isChecked());
+                Guarded([&] { (this->*handler)(a); });
+            });
+        }
+        sub->addAction(a);
+    }
+}
+
+Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
+    const int n = ++NextNumber;
+    BuildNoteMenu(n);
+
+    auto* note = new Tmemlet(this);
+    FNotes.push_back(note);
+    connect(note, &QObject::destroyed, this, [this, note] { std::erase(FNotes, note); });
+    note->Tag = n;
+    note->topLabel->setText(QStringLiteral("Memlet Nr. %1").arg(n - 100));
+    note->NormalHeight = note->height();
+
+    const bool isNew = RecordText == "neu";
+    std::string text = isNew ? DefaultRecordForNew() : RecordText;
+    if (text.size() < NoteRecordLength) text = std::string(DefaultNoteRecord);
+    const TNoteRecord r = ParseNoteRecord(text);
+
+    note->IsMinimized = r.Minimized;
+    note->SetWidth(r.Width);
+    note->SetHeight(r.Minimized ? r.NormalHeight : r.Height);
+    note->NormalHeight = r.NormalHeight;
+    if (r.Minimized)
+        note->MinimizeNote();
+    else
+        note->MaximizeNote();
+    if (r.OnTop)
+        note->SetOnTop();
+    else
+        note->SetBackground();
+    TFontData font = note->memo->Font();
+    StrToFont(font, r.FontField);
+    note->memo->SetFont(font);
+    note->memo->SetColor(r.Color);
+    note->move(r.Left, r.Top);
+
+    if (isNew) MoveOffOtherNotes(note);
+    if (r.Visible)
+        note->ShowNote();
+    else
+        note->HideNote();
+    return note;
+}
+
+std::string TfrmMain::DefaultRecordForNew() const { return std::string(DefaultNoteRecord); }
+
+void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
+    for (const Tmemlet* other : FNotes) {
+        if (other->Tag == Note->Tag) continue;
+        if (Note->Left() == other->Left()) Note->SetLeft(Note->Left() + 14);
+        if (Note->Top() == other->Top()) Note->SetTop(Note->Top() + 14);
+    }
+}
+
+QAction* TfrmMain::FindNoteMenu(int Number) const {
+    for (QAction* a : pop->actions())
+        if (Tag(a) == Number) return a;
+    return nullptr;
+}
+
+Tmemlet* TfrmMain::FindNote(int Number) const {
+    for (Tmemlet* note : FNotes)
+        if (note->Tag == Number) return note;
+    return nullptr;
+}
+
+void TfrmMain::RemoveNote(Tmemlet* Note) {
+    if (QAction* sub = FindNoteMenu(Note->Tag)) pop->removeAction(sub);
+    std::erase(FNotes, Note);
+}
+
+void TfrmMain::NoteMenuVisibleClick(QAction* Item) {
+    Tmemlet* note = FindNote(Tag(Item));
+    if (!note) return;
+    if (Item->isChecked())
+        note->HideNote();
+    else
+        note->ShowNote();
+}
+
+void TfrmMain::NoteMenuOnTopClick(QAction* Item) {
+    Tmemlet* note = FindNote(Tag(Item));
+    if (!note) return;
+    if (Item->isChecked())
+        note->SetBackground();
+    else
+        note->SetOnTop();
+}
+
+void TfrmMain::NoteMenuMinimizedClick(QAction* Item) {
+    Tmemlet* note = FindNote(Tag(Item));
+    if (!note) return;
+    if (Item->isChecked())
+        note->MaximizeNote();
+    else
+        note->MinimizeNote();
+}
+
+std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const {
+    TNoteRecord r;
+    r.Left = Note->Left();
+    r.Top = Note->Top();
+    r.Width = Note->width();
+    r.Height = Note->height();
+    r.NormalHeight = Note->NormalHeight;
+    r.Minimized = Note->IsMinimized;
+    r.OnTop = Note->IsOnTop;
+    r.Visible = Note->isVisible();
+    r.FontField = FontToStr(Note->memo->Font());
+    r.Color = Note->memo->Color();
+    std::string rec = FormatNoteRecord(r);
+    if (WithText) rec += NoteTextTail(Note->memo->toPlainText().toStdString());
+    return rec;
+}
+
+bool TfrmMain::Close() {
+    bool canClose = true;
+    if (!Guarded([&] { FormCloseQuery(canClose); })) canClose = false;
+    if (canClose) emit Closed();
+    return canClose;
+}
+
+void TfrmMain::CommitData(QSessionManager& Manager) {
+    // A failed save asks the session manager to wait, where it lets us.
+    if (!WMQueryEndSession() && Manager.allowsInteraction()) Manager.cancel();
+}

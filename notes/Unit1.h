@@ -1,0 +1,92 @@
+// The main form: never shown, it is the hub of the program. It owns the tray menu with one submenu per
+// note, the save timer and the notes themselves; it numbers the notes, creates them from records, and keeps
+// them in the store file beside the program.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTimer;
+class QSessionManager;
+class Tmemlet;
+class TSessionEnd;
+class TWindowBusServer;
+
+// What the main form works on; the program passes the files beside itself, tests their own.
+struct TMainEnv {
+    std::string StoreFileName;
+    // Offer the window on the session bus, so that the installer can close it.
+    bool PublishWindow = false;
+    // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
+    bool WatchSessionEnd = false;
+
+    // The store beside the running program.
+    static TMainEnv BesideProgram();
+};
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(TMainEnv Env);
+    ~TfrmMain() override;
+
+    QMenu* pop;
+    QTimer* Timer;
+    // The number of the note created last; 100 at start.
+    int NextNumber = 100;
+    // Some note's text changed since the last timed save.
+    bool NotesChanged = false;
+
+    // The notes, in creation order.
+    const std::vector<Tmemlet*>& Notes() const { return FNotes; }
+
+    // Creates a note from a record; "neu" asks for a new note in the default appearance.
+    Tmemlet* CreateNote(const std::string& RecordText);
+    QAction* FindNoteMenu(int Number) const;
+    Tmemlet* FindNote(int Number) const;
+    // Takes a closed note out of the notes and its submenu out of the tray menu.
+    void RemoveNote(Tmemlet* Note);
+
+    // The state items of a note's tray submenu; each decides by the clicked item's own tick.
+    void NoteMenuVisibleClick(QAction* Item);
+    void NoteMenuOnTopClick(QAction* Item);
+    void NoteMenuMinimizedClick(QAction* Item);
+
+    std::string EncodeNoteRecord(const Tmemlet* Note, bool WithText) const;
+
+    void LoadNotes();
+    void SaveNotes();
+    void TimerTimer();
+    void FormCloseQuery(bool& CanClose);
+    // Saves before the session ends; 1 when it may end, 0 when the save failed.
+    int WMQueryEndSession();
+
+    // Closes the main form as "Exit" does: the close query saves the store; on success Closed follows.
+    // False when the close was refused.
+    bool Close();
+
+    const std::string& StoreFileName() const { return FEnv.StoreFileName; }
+
+signals:
+    // The main form has closed: the program ends.
+    void Closed();
+
+private:
+    void FormCreate();
+    void BuildNoteMenu(int Number);
+    void MoveOffOtherNotes(Tmemlet* Note);
+    std::string DefaultRecordForNew() const;
+    void KeepUnreadStoreAside();
+    void CommitData(QSessionManager& Manager);
+
+    TMainEnv FEnv;
+    std::vector<Tmemlet*> FNotes;
+    // The store could not be read completely at start: it is set aside before it is first overwritten.
+    bool FStoreUnread = false;
+    TSessionEnd* FSessionEnd = nullptr;
+    TWindowBusServer* FWindowBus = nullptr;
+};

@@ -1,0 +1,316 @@
+#include "minForm.h"
+
+#include "Application.h"
+#include "HitTest.h"
+#include "Menus.h"
+#include "NoteFrame.h"
+#include "RichEdit.h"
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace {
+TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGlyph& Glyph, const QString& Hint) {
+    auto* b = new TSpeedButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->move(Left, 0);
+    b->SetGlyph(Glyph);
+    b->SetHint(Hint);
+    return b;
+}
+
+QAction* MakeItem(QMenu* Menu, const char* Name, const QString& Caption) {
+    QAction* a = Menu->addAction(Caption);
+    a->setObjectName(QLatin1String(Name));
+    return a;
+}
+} // namespace
+
+Tmemlet::Tmemlet(TfrmMain* Main)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(Main) {
+    setObjectName(QStringLiteral("memlet"));
+    setWindowTitle(QStringLiteral("memlet"));
+    setMouseTracking(true);
+    resize(198, 115);
+
+    topLabel = new QLabel(QStringLiteral("1"), this);
+    topLabel->setObjectName(QStringLiteral("topLabel"));
+    topLabel->setTextFormat(Qt::PlainText);
+    topLabel->setWordWrap(true);
+    topLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    topLabel->setGeometry(NoteLabelLeft, NoteLabelTop, 5, NoteLabelHeight);
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPixelSize(9);
+    topLabel->setFont(labelFont);
+    QPalette labelPalette = topLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, TColorToQColor(clCaptionText));
+    topLabel->setPalette(labelPalette);
+    // The label lies on the caption strip: the note is dragged by it too.
+    topLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(138, 1, NoteButtonBarWidth, NoteButtonBarHeight);
+    spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, QStringLiteral("Hide"));
+    spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, QStringLiteral("Minimize"));
+    spTop = MakeButton(Panel2, "spTop", 20, iTop, QStringLiteral("Background"));
+    spClose = MakeButton(Panel2, "spClose", 35, CloseGlyph, QStringLiteral("Close"));
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setGeometry(0, 14, 224, 73);
+    memo = new TRichEdit(Panel3);
+    memo->setObjectName(QStringLiteral("memo"));
+    auto* fill = new QHBoxLayout(Panel3);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(memo);
+
+    pop = new QMenu(this);
+    pop->setObjectName(QStringLiteral("pop"));
+    QMenu* properties = pop->addMenu(QStringLiteral("Properties"));
+    Eigenschaften1 = properties->menuAction();
+    Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
+    ImmerimVordergrund = MakeItem(properties, "ImmerimVordergrund", QStringLiteral("Always on top"));
+    ImmerimVordergrund->setCheckable(true);
+    ImmerimVordergrund->setChecked(true);
+    pop->addSeparator()->setObjectName(QStringLiteral("N6"));
+    Minimieren1 = MakeItem(pop, "Minimieren1", QStringLiteral("Minimize"));
+    Schlieen1 = MakeItem(pop, "Schlieen1", QStringLiteral("Hide"));
+
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pop->popup(memo->mapToGlobal(p)); });
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { memoChange(); }); });
+    connect(spHide, &QAbstractButton::clicked, this, [this] { Guarded([this] { spHideClick(); }); });
+    connect(spMinMax, &QAbstractButton::clicked, this, [this] { Guarded([this] { spMinMaxClick(); }); });
+    connect(spTop, &QAbstractButton::clicked, this, [this] { Guarded([this] { spTopClick(); }); });
+    connect(ImmerimVordergrund, &QAction::triggered, this, [this] { Guarded([this] { spTopClick(); }); });
+    connect(Minimieren1, &QAction::triggered, this, [this] { Guarded([this] { Minimieren1Click(); }); });
+    connect(Schlieen1, &QAction::triggered, this, [this] { Guarded([this] { Schlieen1Click(); }); });
+
+    FormCreate();
+}
+
+Tmemlet::~Tmemlet() = default;
+
+void Tmemlet::FormCreate() {
+    IsOnTop = true;
+    IsMinimized = false;
+    NormalHeight = height();
+    UpdateSizeLimits();
+    FormResize();
+}
+
+void Tmemlet::UpdateSizeLimits() {
+    // The window manager learns the limits too, so that its own resizing keeps them.
+    setMinimumSize(NoteMinWidth, IsMinimized ? NoteFoldedHeight : NoteMinHeight);
+}
+
+void Tmemlet::SetColor(TColor Color) {
+    FColor = Color;
+    update();
+}
+
+void Tmemlet::SetLeft(int Left) { move(Left, y()); }
+void Tmemlet::SetTop(int Top) { move(x(), Top); }
+
+void Tmemlet::SetWidth(int Width) {
+    resize(Width, height());
+    FormResize();
+}
+
+void Tmemlet::SetHeight(int Height) {
+    UpdateSizeLimits();
+    resize(width(), Height);
+    FormResize();
+}
+
+void Tmemlet::FormResize() {
+    if (FInLayout) return;
+    if (!IsMinimized && height() < NoteMinHeight) SetHeight(NoteMinHeight);
+    if (width() < NoteMinWidth) SetWidth(NoteMinWidth);
+    const int W = width();
+    const int H = height();
+    const TNoteLayout l = NoteLayout(W, H);
+    FInLayout = true;
+    Panel2->move(l.ButtonBarLeft, l.ButtonBarTop);
+    topLabel->setVisible(l.LabelWidth > 0);
+    if (l.LabelWidth > 0) topLabel->resize(l.LabelWidth, NoteLabelHeight);
+    Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
+    FInLayout = false;
+    if (!IsMinimized) NormalHeight = H;
+}
+
+void Tmemlet::SetFormStyle(TFormStyle Style) {
+    if (Style == FFormStyle) return;
+    FFormStyle = Style;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, Style == fsStayOnTop);
+    if (QWindow* w = windowHandle()) {
+        // Changing the flags of the widget would recreate the window, hidden; the native window takes the
+        // new stacking in place, shown, at its place and size.
+        overrideWindowFlags(flags);
+        w->setFlags(flags);
+    } else {
+        const QRect g = geometry();
+        setWindowFlags(flags);
+        setGeometry(g);
+    }
+}
+
+void Tmemlet::TickTrayItem(int Index, bool Checked) {
+    QAction* sub = FMain->FindNoteMenu(Tag);
+    if (!sub || !sub->menu()) return;
+    const auto items = sub->menu()->actions();
+    if (Index < items.size()) items[Index]->setChecked(Checked);
+}
+
+void Tmemlet::MinimizeNote() {
+    IsMinimized = true;
+    spMinMax->SetGlyph(iMini);
+    spMinMax->SetHint(QStringLiteral("Maximize"));
+    NormalHeight = height();
+    SetHeight(NoteFoldedHeight);
+    // Folded, the strip keeps its height whatever the window manager is asked.
+    setMaximumHeight(NoteFoldedHeight);
+    TickTrayItem(nmMinimized, true);
+}
+
+void Tmemlet::MaximizeNote() {
+    IsMinimized = false;
+    spMinMax->SetGlyph(iMaxi);
+    spMinMax->SetHint(QStringLiteral("Minimize"));
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    SetHeight(NormalHeight);
+    TickTrayItem(nmMinimized, false);
+}
+
+void Tmemlet::SetOnTop() {
+    IsOnTop = true;
+    spTop->SetGlyph(iTop);
+    spTop->SetHint(QStringLiteral("Background"));
+    ImmerimVordergrund->setChecked(true);
+    SetFormStyle(fsStayOnTop);
+    TickTrayItem(nmOnTop, true);
+}
+
+void Tmemlet::SetBackground() {
+    IsOnTop = false;
+    spTop->SetGlyph(iNotop);
+    spTop->SetHint(QStringLiteral("Always on top"));
+    ImmerimVordergrund->setChecked(false);
+    SetFormStyle(fsNormal);
+    TickTrayItem(nmOnTop, false);
+}
+
+void Tmemlet::ShowNote() {
+    TickTrayItem(nmVisible, true);
+    show();
+    raise();
+}
+
+void Tmemlet::HideNote() {
+    TickTrayItem(nmVisible, false);
+    hide();
+}
+
+void Tmemlet::spMinMaxClick() {
+    if (IsMinimized)
+        MaximizeNote();
+    else
+        MinimizeNote();
+}
+
+void Tmemlet::spTopClick() {
+    if (IsOnTop)
+        SetBackground();
+    else
+        SetOnTop();
+}
+
+void Tmemlet::spHideClick() { HideNote(); }
+void Tmemlet::Minimieren1Click() { MinimizeNote(); }
+void Tmemlet::Schlieen1Click() { HideNote(); }
+
+void Tmemlet::memoChange() {
+    const QStringList lines = memo->Lines();
+    topLabel->setText(lines.isEmpty() ? QString() : lines.first());
+    if (QAction* sub = FMain->FindNoteMenu(Tag)) SetMenuCaption(sub, topLabel->text());
+    FMain->NotesChanged = true;
+}
+
+void Tmemlet::FormClose() {
+    FMain->RemoveNote(this);
+    // The window goes once the event that closed it has finished.
+    deleteLater();
+}
+
+int Tmemlet::HitTest(QPoint Pos) const {
+    return NoteHitTest(Pos.x(), Pos.y(), width(), height(), IsMinimized, HTCLIENT);
+}
+
+void Tmemlet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), TColorToQColor(FColor));
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void Tmemlet::resizeEvent(QResizeEvent*) {
+    Guarded([this] { FormResize(); });
+}
+
+void Tmemlet::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) SetColor(isActiveWindow() ? clActiveCaption : clInactiveCaption);
+    QWidget::changeEvent(e);
+}
+
+void Tmemlet::closeEvent(QCloseEvent* e) {
+    Guarded([this] { FormClose(); });
+    e->accept();
+}
+
+void Tmemlet::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    const int zone = HitTest(e->position().toPoint());
+    const Qt::Edges edges = HitTestEdges(zone);
+    if (zone != HTCAPTION && !edges) return QWidget::mousePressEvent(e);
+    QWindow* w = windowHandle();
+    const bool byWindowManager = w && (zone == HTCAPTION ? w->startSystemMove() : w->startSystemResize(edges));
+    if (byWindowManager) return;
+    FDragZone = zone;
+    FDragStart = e->globalPosition().toPoint();
+    FDragGeometry = geometry();
+}
+
+void Tmemlet::mouseMoveEvent(QMouseEvent* e) {
+    if (!FDragZone) {
+        setCursor(HitTestCursor(HitTest(e->position().toPoint())));
+        return;
+    }
+    const QPoint d = e->globalPosition().toPoint() - FDragStart;
+    QRect g = FDragGeometry;
+    if (FDragZone == HTCAPTION) {
+        move(g.topLeft() + d);
+        return;
+    }
+    const Qt::Edges edges = HitTestEdges(FDragZone);
+    const int minW = minimumWidth();
+    const int minH = minimumHeight();
+    if (edges & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - minW));
+    if (edges & Qt::RightEdge) g.setWidth(std::max(minW, g.width() + d.x()));
+    if (edges & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - minH));
+    if (edges & Qt::BottomEdge) g.setHeight(std::max(minH, g.height() + d.y()));
+    setGeometry(g);
+}
+
+void Tmemlet::mouseReleaseEvent(QMouseEvent* e) {
+    FDragZone = 0;
+    QWidget::mouseReleaseEvent(e);
+}

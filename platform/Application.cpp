@@ -1,0 +1,45 @@
+#include "Application.h"
+
+#include <QMessageBox>
+
+namespace {
+QString& Title() {
+    static QString title;
+    return title;
+}
+
+void DefaultErrorBox(const QString& Title, const QString& Text) {
+    QMessageBox box(QMessageBox::Critical, Title, Text, QMessageBox::Ok);
+    box.exec();
+}
+
+TErrorBox& Box() {
+    static TErrorBox box = DefaultErrorBox;
+    return box;
+}
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& E) {
+        ShowException(E);
+        return false;
+    }
+}
+
+QString ApplicationTitle() { return Title(); }
+void SetApplicationTitle(const QString& T) { Title() = T; }
+
+void ShowException(const std::exception& E) {
+    const QString message = QString::fromUtf8(E.what()) + QLatin1Char('.');
+    Box()(Title(), message);
+}
+
+TErrorBox SetErrorBox(TErrorBox B) {
+    TErrorBox old = std::move(Box());
+    Box() = B ? std::move(B) : TErrorBox(DefaultErrorBox);
+    return old;
+}

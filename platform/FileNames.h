@@ -1,0 +1,14 @@
+// File names beside the running program.
+#pragma once
+
+#include <string>
+
+// Replaces the extension of FileName (the part from the last full stop after the last '/') by Ext; a name
+// without such a full stop gets Ext appended.
+std::string ChangeFileExt(const std::string& FileName, const std::string& Ext);
+
+// The full path of the running executable.
+std::string ExeFileName();
+
+// The folder part of a path, without the trailing '/'.
+std::string ExtractFileDir(const std::string& FileName);

@@ -1,0 +1,22 @@
+// Hit-test codes of the window system, and what they mean for moving and resizing a window.
+#pragma once
+
+#include <Qt>
+
+constexpr int HTNOWHERE = 0;
+constexpr int HTCLIENT = 1;
+constexpr int HTCAPTION = 2;
+constexpr int HTLEFT = 10;
+constexpr int HTRIGHT = 11;
+constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
+constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
+
+// The edges that a drag in a resize zone moves; none for any other code.
+Qt::Edges HitTestEdges(int Code);
+
+// The pointer shape over a zone.
+Qt::CursorShape HitTestCursor(int Code);

@@ -1,0 +1,30 @@
+// The plain-text field of a note: one font and colour for the whole text, word wrap, a vertical scroll bar
+// only, Tab typed into the text. Its lines are the lines it shows, wrapped lines included.
+#pragma once
+
+#include "FontData.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class TRichEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichEdit(QWidget* Parent = nullptr);
+
+    const TFontData& Font() const { return FFont; }
+    void SetFont(const TFontData& Font);
+    // The colour behind the text; may name a system colour.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Color);
+
+    // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not counted.
+    QStringList Lines() const;
+    // Appends Line and a line break after it.
+    void AddLine(const QString& Line);
+
+private:
+    void ApplyColors();
+    TFontData FFont;
+    TColor FColor = clWindow;
+};

@@ -1,0 +1,21 @@
+// The end of the session: SIGTERM and SIGHUP, with which logout and shutdown end programs here, arrive as
+// a signal in the event loop instead of ending the program where it stands.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TSessionEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit TSessionEnd(QObject* Parent = nullptr);
+    ~TSessionEnd() override;
+
+signals:
+    void EndRequested(int Signal);
+
+private:
+    void ReadSignal();
+    QSocketNotifier* FNotifier = nullptr;
+};

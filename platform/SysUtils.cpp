@@ -1,0 +1,52 @@
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <filesystem>
+
+std::string InOutErrorMessage(int ErrorCode) {
+    switch (ErrorCode) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Ungültiger Dateiname";
+    case 4: return "Zu viele Dateien geöffnet";
+    case 5: return "Dateizugriff verweigert";
+    case 100: return "Lesen nach Dateiende (EOF)";
+    case 101: return "Kapazität der Diskette/Festplatte erschöpft";
+    case 106: return "Ungültige numerische Eingabe";
+    default: return "I/O-Fehler " + std::to_string(ErrorCode);
+    }
+}
+
+EInOutError::EInOutError(int ErrorCode) : Exception(InOutErrorMessage(ErrorCode)), ErrorCode(ErrorCode) {}
+
+EFOpenError::EFOpenError(const std::string& FileName) : Exception("Kann Datei " + FileName + " nicht öffnen") {}
+
+EFCreateError::EFCreateError(const std::string& FileName)
+    : Exception("Kann Datei " + FileName + " nicht erstellen") {}
+
+int ErrnoToErrorCode(int Errno, const std::string& Path) {
+    switch (Errno) {
+    case ENOENT: {
+        if (Path.empty()) return 2;
+        std::error_code ec;
+        const auto parent = std::filesystem::path(Path).parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return 3;
+        return 2;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return 5;
+    case EMFILE:
+    case ENFILE: return 4;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    default: return Errno;
+    }
+}
+
+void RaiseLastOSError(int Errno, const std::string& Path) { throw EInOutError(ErrnoToErrorCode(Errno, Path)); }

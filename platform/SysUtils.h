@@ -1,0 +1,41 @@
+// Exception classes of the run-time library and the error codes of file operations.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Base of every failure the programs report; the message has no full stop of its own.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
+    std::string Message() const { return what(); }
+};
+
+// A failed file operation, identified by its Windows error code (2 file not found, 3 invalid name, 5 access
+// denied, 101 disk full ...).
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int ErrorCode);
+    EInOutError(int ErrorCode, const std::string& Message) : Exception(Message), ErrorCode(ErrorCode) {}
+    int ErrorCode;
+};
+
+class EFOpenError : public Exception {
+public:
+    explicit EFOpenError(const std::string& FileName);
+};
+
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const std::string& FileName);
+};
+
+// The message the run-time library gives for a Windows error code.
+std::string InOutErrorMessage(int ErrorCode);
+
+// errno of a failed call on Path, as the Windows error code that stands for it. A missing entry whose folder
+// is missing too is an invalid name (3), as Windows reports it.
+int ErrnoToErrorCode(int Errno, const std::string& Path = {});
+
+// Throws EInOutError for errno of a failed call on Path.
+[[noreturn]] void RaiseLastOSError(int Errno, const std::string& Path = {});

@@ -1,0 +1,209 @@
+#include "TextFile.h"
+
+#include "SysUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        unsigned min;
+        unsigned cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view Bytes) {
+    std::string out;
+    out.reserve(Bytes.size() + Bytes.size() / 8);
+    for (char ch : Bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            AppendUtf8(out, kCp1252High[c - 0x80]);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string DecodeText(std::string_view Bytes) {
+    return IsValidUtf8(Bytes) ? std::string(Bytes) : Cp1252ToUtf8(Bytes);
+}
+
+std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes) {
+    if (Utf8.size() <= MaxBytes) return Utf8;
+    std::size_t end = MaxBytes;
+    // Step back over continuation bytes to the start of the character that would be split.
+    while (end > 0 && (static_cast<unsigned char>(Utf8[end]) & 0xC0) == 0x80) --end;
+    return Utf8.substr(0, end);
+}
+
+std::vector<std::string> SplitLines(std::string_view Text) {
+    const auto nul = Text.find('\0');
+    if (nul != std::string_view::npos) Text = Text.substr(0, nul);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t n = Text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Text[i] != '\r' && Text[i] != '\n') continue;
+        lines.emplace_back(Text.substr(start, i - start));
+        if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.emplace_back(Text.substr(start));
+    return lines;
+}
+
+std::string ReadFileBytes(const std::string& FileName) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(FileName);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            RaiseLastOSError(err, FileName);
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+namespace {
+std::string TempNameBeside(const std::string& target) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix = ".";
+    for (int i = 0; i < 8; ++i) suffix += digits[rng() % 36];
+    return target + suffix + ".tmp";
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+} // namespace
+
+void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Write through a symbolic link to the file it names, so that the link stays a link.
+    std::string target = FileName;
+    if (fs::is_symlink(FileName, ec)) {
+        const auto resolved = fs::weakly_canonical(FileName, ec);
+        if (!ec) target = resolved.string();
+    }
+
+    bool replacing = false;
+    mode_t mode = 0;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        replacing = true;
+        if (S_ISDIR(st.st_mode)) throw EInOutError(5);
+        // A file the user has made read-only stays unwritten, as it would be written in place.
+        if (::access(target.c_str(), W_OK) != 0) RaiseLastOSError(errno, target);
+        mode = st.st_mode & 07777;
+    }
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = TempNameBeside(target);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) RaiseLastOSError(errno, target);
+    }
+    if (fd < 0) RaiseLastOSError(EEXIST, target);
+
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        RaiseLastOSError(err, target);
+    };
+    // The new file keeps the mode of the one it replaces; failing that is no reason to lose the data.
+    if (replacing) (void)::fchmod(fd, mode);
+    if (!WriteAll(fd, Data)) fail(errno);
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        RaiseLastOSError(err, target);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        RaiseLastOSError(err, target);
+    }
+    // Make the rename itself durable.
+    const std::string dir = fs::path(target).parent_path().string();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}

@@ -1,0 +1,30 @@
+// Reading and writing the programs' text files: UTF-8 with a Windows-1252 fallback on read, CR LF on write,
+// and whole-file replacement that never leaves half a file behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+bool IsValidUtf8(std::string_view Bytes);
+
+// Windows-1252 bytes as UTF-8. The five codes that Windows-1252 leaves undefined map to the C1 controls.
+std::string Cp1252ToUtf8(std::string_view Bytes);
+
+// Bytes as UTF-8 text: unchanged when they are valid UTF-8, else read as Windows-1252.
+std::string DecodeText(std::string_view Bytes);
+
+// The longest prefix of Utf8 that has at most MaxBytes bytes and does not split a character.
+std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes);
+
+// Splits text into lines. A line ends at CR LF, CR or LF; a last line without a line end is still a line,
+// and a line end at the very end adds no empty line. A character with code 0 ends the text.
+std::vector<std::string> SplitLines(std::string_view Text);
+
+// The whole content of a file. Raises EFOpenError when it cannot be opened, EInOutError when reading fails.
+std::string ReadFileBytes(const std::string& FileName);
+
+// Replaces FileName by Data: the data goes to a new file in the same folder, is flushed to the disk and then
+// renamed over FileName, so that a failure at any point leaves the old file whole. A file that the user may
+// not write is refused as Windows refuses it. Raises EInOutError.
+void WriteFileAtomic(const std::string& FileName, std::string_view Data);

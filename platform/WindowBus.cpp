@@ -1,0 +1,75 @@
+#include "WindowBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QTimer>
+
+namespace {
+QString Element(const QString& s) {
+    QString out;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+            out += c;
+        else
+            out += QStringLiteral("_%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+    }
+    // An element may not begin with a digit, nor be empty.
+    if (out.isEmpty() || out[0].isDigit()) out.prepend(QLatin1Char('_'));
+    return out;
+}
+} // namespace
+
+QString WindowBusName(const QString& ClassName, const QString& Title) {
+    return QStringLiteral("org.memlets.Window.%1.%2").arg(Element(ClassName), Element(Title));
+}
+
+TWindowBusServer::TWindowBusServer(const QString& ClassName, const QString& Title, std::function<bool()> OnClose,
+                                   QObject* Parent)
+    : QObject(Parent), FName(WindowBusName(ClassName, Title)), FOnClose(std::move(OnClose)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    if (!bus.registerObject(kWindowBusPath, this, QDBusConnection::ExportAllSlots)) return;
+    FRegistered = bus.registerService(FName);
+    if (!FRegistered) bus.unregisterObject(kWindowBusPath);
+}
+
+TWindowBusServer::~TWindowBusServer() {
+    if (!FRegistered) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(FName);
+    bus.unregisterObject(kWindowBusPath);
+}
+
+bool TWindowBusServer::Close() {
+    if (!calledFromDBus()) return FOnClose();
+    // The close runs from the event loop, not inside the bus dispatch, and the caller waits for its answer.
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QTimer::singleShot(0, this, [this, call] {
+        const bool closed = FOnClose();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.send(call.createReply(closed));
+        // A blocking round trip on the same connection goes out after the reply, so once it returns the
+        // reply has left, even if the program ends right after.
+        bus.interface()->serviceOwner(FName);
+    });
+    return false;
+}
+
+bool FindWindow(const QString& ClassName, const QString& Title) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(WindowBusName(ClassName, Title));
+    return reply.isValid() && reply.value();
+}
+
+bool CloseWindow(const QString& ClassName, const QString& Title, int TimeoutMs) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(WindowBusName(ClassName, Title), kWindowBusPath,
+                                                       kWindowBusInterface, QStringLiteral("Close"));
+    const QDBusReply<bool> reply = bus.call(call, QDBus::Block, TimeoutMs);
+    return reply.isValid() && reply.value();
+}
