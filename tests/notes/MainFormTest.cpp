@@ -1,0 +1,162 @@
+// Creating notes from records: numbering, the tray submenus and the states a record asks for.
+#include "NotesFixture.h"
+
+#include <QLabel>
+
+class MainFormTest : public NotesFixture {};
+
+TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndAnEmptyTrayMenu) {
+    TfrmMain& m = Start();
+    EXPECT_TRUE(m.Notes().empty());
+    EXPECT_TRUE(m.pop->actions().isEmpty());
+    EXPECT_EQ(m.NextNumber, 100);
+    EXPECT_FALSE(m.NotesChanged);
+    EXPECT_TRUE(m.Timer->isActive());
+    EXPECT_EQ(m.Timer->interval(), 10000);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, NoteFromTheDefaultRecord) {
+    TfrmMain& m = Start();
+    Tmemlet* note = m.CreateNote(std::string(DefaultNoteRecord));
+    EXPECT_EQ(note->Tag, 101);
+    EXPECT_EQ(note->geometry(), QRect(23, 17, 198, 115));
+    EXPECT_TRUE(note->IsOnTop);
+    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(note->memo->Font(), TFontData{});
+    EXPECT_EQ(note->memo->Color(), 16777215);
+    EXPECT_EQ(note->topLabel->text(), "Memlet Nr. 1");
+    EXPECT_TRUE(note->memo->toPlainText().isEmpty());
+
+    QAction* sub = m.FindNoteMenu(101);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(MenuCaption(sub), "Memlet Nr. 1");
+    EXPECT_TRUE(TrayTick(101, nmVisible));
+    EXPECT_TRUE(TrayTick(101, nmOnTop));
+    EXPECT_FALSE(TrayTick(101, nmMinimized));
+
+    // Nothing changed since: the note writes back as the record it came from.
+    EXPECT_EQ(m.EncodeNoteRecord(note, false), DefaultNoteRecord);
+    EXPECT_EQ(m.EncodeNoteRecord(note, true), std::string(DefaultNoteRecord) + "\r\n");
+}
+
+TEST_F(MainFormTest, RecordStatesReachTheNoteAndItsTicks) {
+    TfrmMain& m = Start();
+    Tmemlet* folded = m.CreateNote(Record(300, 40, 200, 14, 120, true, false, true));
+    EXPECT_EQ(folded->height(), 14);
+    EXPECT_EQ(folded->NormalHeight, 120);
+    EXPECT_TRUE(folded->IsMinimized);
+    EXPECT_FALSE(folded->IsOnTop);
+    EXPECT_FALSE(folded->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(TrayTick(folded->Tag, nmMinimized));
+    EXPECT_FALSE(TrayTick(folded->Tag, nmOnTop));
+    EXPECT_EQ(m.EncodeNoteRecord(folded, false).substr(0, 23), "03000040020000140120101");
+
+    Tmemlet* hidden = m.CreateNote(Record(10, 10, 100, 80, 80, false, true, false));
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_FALSE(TrayTick(hidden->Tag, nmVisible));
+    EXPECT_EQ(m.EncodeNoteRecord(hidden, false).substr(0, 23), "00100010010000800080010");
+
+    // An unfolded note takes its height from the unfolded-height field; the current height is overwritten.
+    Tmemlet* unfolded = m.CreateNote(Record(0, 0, 120, 90, 60, false, true, true));
+    EXPECT_EQ(unfolded->height(), 60);
+    EXPECT_EQ(unfolded->NormalHeight, 60);
+}
+
+TEST_F(MainFormTest, ShortRecordGivesTheDefaultAppearance) {
+    TfrmMain& m = Start();
+    const std::string shortRecord = Record(300, 40, 200, 14, 120, true, false, true).substr(0, 80);
+    Tmemlet* note = m.CreateNote(shortRecord);
+    EXPECT_EQ(m.EncodeNoteRecord(note, false), DefaultNoteRecord);
+    // Bytes after the 81st are ignored.
+    Tmemlet* longer = m.CreateNote(std::string(DefaultNoteRecord) + "trailing");
+    EXPECT_EQ(m.EncodeNoteRecord(longer, false).substr(8), std::string(DefaultNoteRecord).substr(8));
+}
+
+TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
+    TfrmMain& m = Start();
+    for (int i = 0; i < 3; ++i) m.CreateNote(Record(10 + 50 * i, 10, 100, 60, 60, false, true, true));
+    ASSERT_EQ(m.Notes().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.Notes()[i]->Tag, 101 + i);
+
+    // The newest submenu stands at the top.
+    const auto top = m.pop->actions();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(Tag(top[0]), 103);
+    EXPECT_EQ(Tag(top[1]), 102);
+    EXPECT_EQ(Tag(top[2]), 101);
+
+    const auto items = TrayItems(102);
+    ASSERT_EQ(items.size(), 7);
+    const char* captions[] = {"Visible", "Always on top", "Minimized", "", "Print", "", "Close"};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->isSeparator(), i == 3 || i == 5);
+        EXPECT_EQ(items[i]->text(), captions[i]);
+        EXPECT_EQ(Tag(items[i]), items[i]->isSeparator() ? 0 : 102);
+    }
+
+    // A closed note's number is not given again in this run.
+    m.FindNote(102)->close();
+    EXPECT_EQ(m.FindNote(102), nullptr);
+    EXPECT_EQ(m.FindNoteMenu(102), nullptr);
+    EXPECT_EQ(m.Notes().size(), 2u);
+    EXPECT_EQ(m.CreateNote("neu")->Tag, 104);
+    EXPECT_EQ(m.FindNote(101)->Tag, 101);
+    EXPECT_EQ(m.FindNoteMenu(999), nullptr);
+}
+
+TEST_F(MainFormTest, NewNoteMovesOffNotesAtItsPlace) {
+    struct Case {
+        const char* Name;
+        std::vector<QPoint> Existing;
+        QPoint Expected;
+    };
+    const Case cases[] = {
+        {"no other note", {}, {23, 17}},
+        {"one at the default place", {{23, 17}}, {37, 31}},
+        {"two in walking order", {{23, 17}, {37, 31}}, {51, 45}},
+        {"two in the opposite order", {{37, 31}, {23, 17}}, {37, 31}},
+        {"same left only", {{23, 90}}, {37, 17}},
+        {"same top only", {{200, 17}}, {23, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmMain& m = Start();
+        for (QPoint p : c.Existing) m.CreateNote(Record(p.x(), p.y(), 100, 60, 60, false, true, true));
+        Tmemlet* note = m.CreateNote("neu");
+        EXPECT_EQ(note->pos(), c.Expected);
+        EXPECT_TRUE(note->memo->toPlainText().isEmpty());
+    }
+}
+
+TEST_F(MainFormTest, TraySubmenuItemsDecideByTheirOwnTick) {
+    TfrmMain& m = Start();
+    Tmemlet* note = m.CreateNote(std::string(DefaultNoteRecord));
+    const auto items = TrayItems(note->Tag);
+
+    items[nmVisible]->trigger();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(items[nmVisible]->isChecked());
+    items[nmVisible]->trigger();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(items[nmVisible]->isChecked());
+
+    items[nmOnTop]->trigger();
+    EXPECT_FALSE(note->IsOnTop);
+    EXPECT_FALSE(items[nmOnTop]->isChecked());
+    items[nmOnTop]->trigger();
+    EXPECT_TRUE(note->IsOnTop);
+    EXPECT_TRUE(items[nmOnTop]->isChecked());
+
+    items[nmMinimized]->trigger();
+    EXPECT_TRUE(note->IsMinimized);
+    EXPECT_EQ(note->height(), 14);
+    EXPECT_TRUE(items[nmMinimized]->isChecked());
+    items[nmMinimized]->trigger();
+    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_EQ(note->height(), 115);
+    EXPECT_FALSE(items[nmMinimized]->isChecked());
+}

@@ -1,0 +1,222 @@
+// The note window: layout limits, folding, the state operations and their indicators, painting, and moving
+// and resizing by hand where no window manager does it.
+#include "NotesFixture.h"
+
+#include "HitTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+class NoteWindowTest : public NotesFixture {
+protected:
+    Tmemlet* NewNote(int Left = 100, int Top = 100, int Width = 198, int Height = 115) {
+        Start();
+        return Main->CreateNote(Record(Left, Top, Width, Height, Height, false, true, true));
+    }
+};
+
+TEST_F(NoteWindowTest, SizeNeverGoesBelowTheMinimum) {
+    Tmemlet* note = NewNote();
+    note->resize(30, 10);
+    EXPECT_EQ(note->size(), QSize(50, 24));
+    EXPECT_EQ(note->NormalHeight, 24);
+
+    // At the minimum width the label has no room left and the button bar starts at 3.
+    EXPECT_FALSE(note->topLabel->isVisible());
+    EXPECT_EQ(note->Panel2->pos(), QPoint(3, 2));
+
+    note->resize(300, 200);
+    EXPECT_TRUE(note->topLabel->isVisible());
+    EXPECT_EQ(note->topLabel->geometry(), QRect(4, 1, 247, 12));
+    EXPECT_EQ(note->Panel2->geometry(), QRect(253, 2, 45, 11));
+    EXPECT_EQ(note->Panel3->geometry(), QRect(3, 14, 294, 182));
+    EXPECT_EQ(note->NormalHeight, 200);
+}
+
+TEST_F(NoteWindowTest, FoldAndUnfoldKeepTheUnfoldedHeight) {
+    Tmemlet* note = NewNote(100, 100, 198, 150);
+    const QPoint place = note->pos();
+    note->spMinMax->click();
+    EXPECT_TRUE(note->IsMinimized);
+    EXPECT_EQ(note->height(), 14);
+    EXPECT_EQ(note->width(), 198);
+    EXPECT_EQ(note->pos(), place);
+    EXPECT_EQ(note->NormalHeight, 150);
+    EXPECT_EQ(note->spMinMax->Glyph(), iMini);
+    EXPECT_EQ(note->spMinMax->Hint(), "Maximize");
+    EXPECT_TRUE(TrayTick(note->Tag, nmMinimized));
+    // The body lies below the strip, out of sight.
+    EXPECT_EQ(note->Panel3->height(), 0);
+
+    // Folded, the strip cannot be made higher.
+    note->resize(198, 80);
+    EXPECT_EQ(note->height(), 14);
+    EXPECT_EQ(note->NormalHeight, 150);
+
+    note->spMinMax->click();
+    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_EQ(note->height(), 150);
+    EXPECT_EQ(note->spMinMax->Glyph(), iMaxi);
+    EXPECT_EQ(note->spMinMax->Hint(), "Minimize");
+    EXPECT_FALSE(TrayTick(note->Tag, nmMinimized));
+
+    // The context menu's "Minimize" folds and is no toggle.
+    note->Minimieren1->trigger();
+    note->Minimieren1->trigger();
+    EXPECT_TRUE(note->IsMinimized);
+}
+
+TEST_F(NoteWindowTest, OnTopIndicatorsStayInStepFromEveryControl) {
+    Tmemlet* note = NewNote();
+    auto expectOnTop = [&](bool onTop) {
+        EXPECT_EQ(note->IsOnTop, onTop);
+        EXPECT_EQ(note->spTop->Glyph(), onTop ? iTop : iNotop);
+        EXPECT_EQ(note->spTop->Hint(), onTop ? "Background" : "Always on top");
+        EXPECT_EQ(note->ImmerimVordergrund->isChecked(), onTop);
+        EXPECT_EQ(TrayTick(note->Tag, nmOnTop), onTop);
+        EXPECT_EQ(note->FormStyle(), onTop ? fsStayOnTop : fsNormal);
+        EXPECT_EQ(bool(note->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        // The note stays shown at its place and size.
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->geometry(), QRect(100, 100, 198, 115));
+    };
+    expectOnTop(true);
+    note->spTop->click();
+    expectOnTop(false);
+    note->ImmerimVordergrund->trigger();
+    expectOnTop(true);
+    TrayItems(note->Tag)[nmOnTop]->trigger();
+    expectOnTop(false);
+    note->spTop->click();
+    expectOnTop(true);
+}
+
+TEST_F(NoteWindowTest, HideAndShowFollowTheTrayTick) {
+    Tmemlet* note = NewNote();
+    note->spHide->click();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(TrayTick(note->Tag, nmVisible));
+    TrayItems(note->Tag)[nmVisible]->trigger();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(TrayTick(note->Tag, nmVisible));
+    note->Schlieen1->trigger();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(TrayTick(note->Tag, nmVisible));
+}
+
+TEST_F(NoteWindowTest, ButtonsCarryTheirSymbolsAndHints) {
+    Tmemlet* note = NewNote();
+    struct Case {
+        TSpeedButton* Button;
+        int Left;
+        TGlyph Glyph;
+        const char* Hint;
+    };
+    const Case cases[] = {
+        {note->spHide, 0, HideGlyph, "Hide"},
+        {note->spMinMax, 10, iMaxi, "Minimize"},
+        {note->spTop, 20, iTop, "Background"},
+        {note->spClose, 35, CloseGlyph, "Close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Hint);
+        EXPECT_EQ(c.Button->geometry(), QRect(c.Left, 0, 10, 10));
+        EXPECT_EQ(c.Button->Glyph(), c.Glyph);
+        EXPECT_EQ(c.Button->Hint(), c.Hint);
+    }
+    // The symbols themselves.
+    EXPECT_TRUE(iMaxi.Pixel(3, 2) && iMaxi.Pixel(1, 4) && !iMaxi.Pixel(3, 4));
+    EXPECT_TRUE(iMini.Pixel(3, 4) && iMini.Pixel(1, 2) && !iMini.Pixel(3, 2));
+    EXPECT_TRUE(iTop.Pixel(3, 1) && !iTop.Pixel(3, 3));
+    EXPECT_TRUE(iNotop.Pixel(3, 1) && !iNotop.Pixel(2, 1));
+}
+
+TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
+    Tmemlet* note = NewNote();
+    Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
+    const TColor background = note->memo->Color();
+    const TFontData font = note->memo->Font();
+
+    QApplication::setActiveWindow(note);
+    EXPECT_EQ(note->Color(), clActiveCaption);
+    QApplication::setActiveWindow(other);
+    EXPECT_EQ(note->Color(), clInactiveCaption);
+    EXPECT_EQ(other->Color(), clActiveCaption);
+    EXPECT_EQ(note->memo->Color(), background);
+    EXPECT_EQ(note->memo->Font(), font);
+}
+
+TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
+    Tmemlet* note = NewNote();
+    note->SetColor(0x0000FF); // red, so that the strip is told apart from the outline
+    const QImage image = note->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(197, 114), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(100, 0), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(1, 60), QColor(Qt::red));        // left margin
+    EXPECT_EQ(image.pixelColor(100, 112), QColor(Qt::red));     // bottom margin
+    EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::white));    // the text area
+    // The hide button's dot, in the middle of its 10 × 10 face at 151 + 0, 2.
+    EXPECT_EQ(image.pixelColor(151 + 1 + 3, 2 + 1 + 3), QColor(Qt::black));
+}
+
+TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) {
+    Tmemlet* note = NewNote(100, 100, 198, 115);
+    // The offscreen platform has no window manager: the note follows the mouse itself.
+    QTest::mousePress(note, Qt::LeftButton, {}, QPoint(20, 6));
+    QTest::mouseMove(note, QPoint(50, 26));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(50, 26));
+    EXPECT_EQ(note->pos(), QPoint(130, 120));
+
+    QTest::mousePress(note, Qt::LeftButton, {}, QPoint(197, 114));
+    QTest::mouseMove(note, QPoint(227, 134));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(227, 134));
+    EXPECT_EQ(note->geometry(), QRect(130, 120, 228, 135));
+    EXPECT_EQ(note->NormalHeight, 135);
+
+    // Dragging the left edge far right stops at the minimum width, the right edge staying put.
+    QTest::mousePress(note, Qt::LeftButton, {}, QPoint(1, 60));
+    QTest::mouseMove(note, QPoint(500, 60));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(500, 60));
+    EXPECT_EQ(note->geometry(), QRect(308, 120, 50, 135));
+
+    // A folded note is not resized by its edges.
+    note->MinimizeNote();
+    QTest::mousePress(note, Qt::LeftButton, {}, QPoint(49, 13));
+    QTest::mouseMove(note, QPoint(80, 60));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(80, 60));
+    EXPECT_EQ(note->geometry(), QRect(308, 120, 50, 14));
+}
+
+TEST_F(NoteWindowTest, PointerShapeFollowsTheZone) {
+    Tmemlet* note = NewNote();
+    const struct {
+        QPoint At;
+        Qt::CursorShape Shape;
+    } cases[] = {
+        {{1, 60}, Qt::SizeHorCursor},   {{196, 60}, Qt::SizeHorCursor}, {{100, 113}, Qt::SizeVerCursor},
+        {{1, 1}, Qt::SizeFDiagCursor},  {{196, 1}, Qt::SizeBDiagCursor}, {{1, 113}, Qt::SizeBDiagCursor},
+        {{196, 113}, Qt::SizeFDiagCursor}, {{20, 6}, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.At.x() * 1000 + c.At.y());
+        QTest::mouseMove(note, c.At);
+        QMouseEvent move(QEvent::MouseMove, c.At, note->mapToGlobal(c.At), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(note, &move);
+        EXPECT_EQ(note->cursor().shape(), c.Shape);
+    }
+}
+
+TEST_F(NoteWindowTest, WindowCloseDeletesTheNoteAndItsSubmenu) {
+    Tmemlet* note = NewNote();
+    const int number = note->Tag;
+    QPointer<Tmemlet> guard(note);
+    note->close();
+    EXPECT_EQ(Main->FindNote(number), nullptr);
+    EXPECT_EQ(Main->FindNoteMenu(number), nullptr);
+    EXPECT_FALSE(Main->NotesChanged);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}

@@ -1,0 +1,264 @@
+// The store file: what is written, what is read back, and that no failure costs a note.
+#include "NotesFixture.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <sys/resource.h>
+#include <csignal>
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kRec = std::string(DefaultNoteRecord);
+const std::string kRecB = Record(300, 40, 200, 14, 120, true, false, true);
+} // namespace
+
+class StoreTest : public NotesFixture {
+protected:
+    // Texts of the notes, in order.
+    QStringList Texts() const {
+        QStringList t;
+        for (const Tmemlet* n : Main->Notes()) t << n->memo->toPlainText();
+        return t;
+    }
+    std::vector<std::string> Records() const {
+        std::vector<std::string> r;
+        for (const Tmemlet* n : Main->Notes()) r.push_back(Main->EncodeNoteRecord(n, false));
+        return r;
+    }
+};
+
+TEST_F(StoreTest, WritesRecordsAndTextsWithCrLf) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText("Shopping\nmilk, bread\n\n  ");
+    m.CreateNote(kRecB);
+    m.SaveNotes();
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nShopping\r\nmilk, bread\r\n\b" + kRecB + "\r\n\r\n");
+}
+
+TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText("first\n  indented\ttab\n\nafter a gap  \n\n");
+    m.CreateNote(kRecB);
+    m.CreateNote(Record(-20, -5, 400, 300, 300, false, false, false))->memo->setPlainText("Größe: 5 €");
+    m.SaveNotes();
+    const auto records = Records();
+    const std::string saved = ReadStore();
+
+    Start();
+    EXPECT_EQ(Records(), records);
+    // A loaded note's text ends with a line break, which the next save takes off again.
+    EXPECT_EQ(Texts(), QStringList({"first\n  indented\ttab\n\nafter a gap\n", "\n", "Größe: 5 €\n"}));
+    EXPECT_FALSE(Main->NotesChanged);
+    Main->SaveNotes();
+    EXPECT_EQ(ReadStore(), saved);
+
+    // Captions and tray captions show the first lines; an empty note shows nothing.
+    EXPECT_EQ(Main->Notes()[0]->topLabel->text(), "first");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(101)), "first");
+    EXPECT_EQ(Main->Notes()[1]->topLabel->text(), "");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(102)), "");
+    // The store's order is the numbering; the submenus stand newest first.
+    EXPECT_EQ(Tag(Main->pop->actions().first()), 103);
+}
+
+TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::vector<std::string> Records;
+        QStringList Texts;
+    };
+    const Case cases[] = {
+        {"LF only", "\b" + kRec + "\na\nb\n\b" + kRecB + "\nc", {kRec, kRecB}, {"a\nb\n", "c\n"}},
+        {"CR only", "\b" + kRec + "\ra\rb\r\b" + kRecB + "\rc\r", {kRec, kRecB}, {"a\nb\n", "c\n"}},
+        {"first line without marker", "hello\n\b" + kRec + "\n", {}, {}},
+        {"empty file", "", {}, {}},
+        {"marker in the middle of the first line", "ab\bc\ntext\n", {kRec}, {"text\n"}},
+        {"marker alone", "\b\nx\n", {kRec}, {"x\n"}},
+        {"two record lines in a row", "\b" + kRecB + "\n\b" + kRec + "\ny\n", {kRecB, kRec}, {"", "y\n"}},
+        {"character 0 ends the store", "\b" + kRec + "\nkept\nlost" + '\0' + "\b" + kRecB + "\nlost too\n", {kRec},
+         {"kept\nlost\n"}},
+        {"text line holding the marker starts a note", "\b" + kRec + "\nab\bcd\n", {kRec, kRec}, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteStore(c.Bytes);
+        Start();
+        EXPECT_EQ(Records(), c.Records);
+        EXPECT_EQ(Texts(), c.Texts);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+}
+
+TEST_F(StoreTest, StoreWithoutMarkerIsReplacedAtTheNextSave) {
+    WriteStore("just some text\r\n");
+    TfrmMain& m = Start();
+    EXPECT_TRUE(m.Notes().empty());
+    EXPECT_EQ(ReadStore(), "just some text\r\n"); // never written at start
+    m.CreateNote(kRec);
+    m.SaveNotes();
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\n\r\n");
+}
+
+TEST_F(StoreTest, StoreFromTheWindowsProgramReadsAsWindows1252) {
+    std::string rec = kRec;
+    rec.replace(23, 32, std::string("Sch\xF6n") + std::string(27, ' '));
+    WriteStore("\b" + rec + "\r\nGr\xF6\xDF" "e 5 \x80\r\n");
+    Start();
+    ASSERT_EQ(Main->Notes().size(), 1u);
+    EXPECT_EQ(Texts(), QStringList({"Größe 5 €\n"}));
+    EXPECT_EQ(Main->Notes()[0]->memo->Font().Name, "Schön");
+    EXPECT_EQ(Main->Notes()[0]->memo->Font().Size, 8);
+}
+
+TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
+    std::string rec = kRecB;
+    rec.replace(0, 4, "ab!d");  // left
+    rec.replace(8, 4, "2x00");  // width
+    rec.replace(55, 2, "??");   // font size
+    WriteStore("\b" + rec + "\r\nstill here\r\n\b" + kRec + "\r\nnext\r\n");
+    Start();
+    ASSERT_EQ(Main->Notes().size(), 2u);
+    const Tmemlet* note = Main->Notes()[0];
+    EXPECT_EQ(note->Left(), 23);   // the default record's left
+    EXPECT_EQ(note->width(), 198); // and width
+    EXPECT_EQ(note->Top(), 40);    // the fields that read stay as stored
+    EXPECT_TRUE(note->IsMinimized);
+    EXPECT_EQ(note->memo->Font().Size, 8);
+    EXPECT_EQ(note->memo->Font().Name, "MS Sans Serif");
+    EXPECT_EQ(Texts(), QStringList({"still here\n", "next\n"}));
+}
+
+TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText("A");
+    m.CreateNote(kRec)->memo->setPlainText("B");
+    m.CreateNote(kRec)->memo->setPlainText("C");
+    m.FindNote(102)->close();
+    m.SaveNotes();
+    Start();
+    EXPECT_EQ(Texts(), QStringList({"A\n", "C\n"}));
+}
+
+TEST_F(StoreTest, BackspaceInATextNeverSplitsTheNote) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText(QString("one\btwo\nthree") + QChar(0) + "four");
+    m.SaveNotes();
+    Start();
+    EXPECT_EQ(Texts(), QStringList({"onetwo\nthreefour\n"}));
+}
+
+TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
+    TfrmMain& m = Start();
+    Tmemlet* note = m.CreateNote(kRec);
+    m.NotesChanged = false;
+    m.TimerTimer();
+    EXPECT_FALSE(fs::exists(StorePath()));
+
+    // Moving, folding and hiding do not mark the notes as changed.
+    note->move(300, 300);
+    note->MinimizeNote();
+    note->HideNote();
+    m.TimerTimer();
+    EXPECT_FALSE(fs::exists(StorePath()));
+
+    QTest::keyClicks(note->memo, "hi");
+    EXPECT_TRUE(m.NotesChanged);
+    EXPECT_EQ(note->topLabel->text(), "hi");
+    m.TimerTimer();
+    EXPECT_FALSE(m.NotesChanged);
+    EXPECT_NE(ReadStore().find("\r\nhi\r\n"), std::string::npos);
+
+    fs::remove(StorePath());
+    m.TimerTimer();
+    EXPECT_FALSE(fs::exists(StorePath()));
+}
+
+TEST_F(StoreTest, CloseAndSessionEndSave) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText("x");
+    QSignalSpy closed(&m, &TfrmMain::Closed);
+    EXPECT_TRUE(m.Close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nx\r\n");
+
+    fs::remove(StorePath());
+    EXPECT_EQ(m.WMQueryEndSession(), 1);
+    EXPECT_TRUE(fs::exists(StorePath()));
+}
+
+// Writes beyond a few bytes fail, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t Bytes) {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = FOld;
+        lim.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int);
+};
+
+TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
+    TfrmMain& m = Start();
+    m.CreateNote(kRec)->memo->setPlainText("one");
+    m.SaveNotes();
+    const std::string before = ReadStore();
+    for (int i = 0; i < 5; ++i) m.CreateNote(kRec)->memo->setPlainText("more text");
+
+    {
+        FileSizeLimit limit(before.size() + 10);
+        // "Exit" is refused and the program stays with its notes.
+        QSignalSpy closed(&m, &TfrmMain::Closed);
+        EXPECT_FALSE(m.Close());
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_EQ(m.WMQueryEndSession(), 0);
+        m.NotesChanged = true;
+        Guarded([&] { m.TimerTimer(); });
+        EXPECT_FALSE(m.NotesChanged);
+    }
+    EXPECT_EQ(ReadStore(), before);
+    ASSERT_EQ(Errors.size(), 3);
+    EXPECT_EQ(Errors[0], "Kapazität der Diskette/Festplatte erschöpft.");
+    EXPECT_EQ(ErrorTitles[0], "Memlets");
+    for (const auto& e : fs::directory_iterator(Dir.path().toStdString()))
+        EXPECT_EQ(e.path().extension(), ".dat") << e.path();
+
+    // The notes in memory are written whole at the next save.
+    m.SaveNotes();
+    Start();
+    EXPECT_EQ(Main->Notes().size(), 6u);
+}
+
+TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
+    // A folder where the store should be cannot be read as a file.
+    fs::create_directory(StorePath());
+    std::ofstream(StorePath() + "/inside") << "precious";
+    std::ofstream(StorePath() + ".bak") << "older backup";
+
+    TfrmMain& m = Start();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], "Dateizugriff verweigert.");
+    EXPECT_TRUE(m.Timer->isActive());
+    m.CreateNote(kRec)->memo->setPlainText("new");
+    m.SaveNotes();
+
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
+    std::ifstream older(StorePath() + ".bak");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_TRUE(fs::exists(StorePath() + ".bak1/inside"));
+
+    // Only the first save of the run sets it aside.
+    m.SaveNotes();
+    EXPECT_FALSE(fs::exists(StorePath() + ".bak2"));
+}
