@@ -28,11 +28,14 @@ TSessionEnd::TSessionEnd(QObject* Parent) : QObject(Parent) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    // Ctrl+C in the terminal that started the program ends it as cleanly.
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 TSessionEnd::~TSessionEnd() {
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
 }
 
 void TSessionEnd::ReadSignal() {

@@ -1,4 +1,4 @@
-// The end of the session: SIGTERM and SIGHUP, with which logout and shutdown end programs here, arrive as
+// The end of the session: SIGTERM and SIGHUP (and SIGINT), with which logout and shutdown end programs here, arrive as
 // a signal in the event loop instead of ending the program where it stands.
 #pragma once
 
