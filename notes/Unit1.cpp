@@ -183,31 +183,16 @@ void TfrmMain::RemoveNote(Tmemlet* Note) {
     std::erase(FNotes, Note);
 }
 
-void TfrmMain::NoteMenuVisibleClick(QAction* Item) {
+void TfrmMain::RunByTick(QAction* Item, void (Tmemlet::*IfTicked)(), void (Tmemlet::*IfNotTicked)()) {
     Tmemlet* note = FindNote(Tag(Item));
     if (!note) return;
-    if (Item->isChecked())
-        note->HideNote();
-    else
-        note->ShowNote();
+    (note->*(Item->isChecked() ? IfTicked : IfNotTicked))();
 }
 
-void TfrmMain::NoteMenuOnTopClick(QAction* Item) {
-    Tmemlet* note = FindNote(Tag(Item));
-    if (!note) return;
-    if (Item->isChecked())
-        note->SetBackground();
-    else
-        note->SetOnTop();
-}
-
+void TfrmMain::NoteMenuVisibleClick(QAction* Item) { RunByTick(Item, &Tmemlet::HideNote, &Tmemlet::ShowNote); }
+void TfrmMain::NoteMenuOnTopClick(QAction* Item) { RunByTick(Item, &Tmemlet::SetBackground, &Tmemlet::SetOnTop); }
 void TfrmMain::NoteMenuMinimizedClick(QAction* Item) {
-    Tmemlet* note = FindNote(Tag(Item));
-    if (!note) return;
-    if (Item->isChecked())
-        note->MaximizeNote();
-    else
-        note->MinimizeNote();
+    RunByTick(Item, &Tmemlet::MaximizeNote, &Tmemlet::MinimizeNote);
 }
 
 std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const {

@@ -79,6 +79,8 @@ private:
     void FormCreate();
     void BuildNoteMenu(int Number);
     void MoveOffOtherNotes(Tmemlet* Note);
+    // Runs one of two operations on the item's note, chosen by the item's tick.
+    void RunByTick(QAction* Item, void (Tmemlet::*IfTicked)(), void (Tmemlet::*IfNotTicked)());
     std::string DefaultRecordForNew() const;
     void KeepUnreadStoreAside();
     void CommitData(QSessionManager& Manager);

@@ -191,22 +191,16 @@ void Tmemlet::MaximizeNote() {
     TickTrayItem(nmMinimized, false);
 }
 
-void Tmemlet::SetOnTop() {
-    IsOnTop = true;
-    spTop->SetGlyph(iTop);
-    spTop->SetHint(QStringLiteral("Background"));
-    ImmerimVordergrund->setChecked(true);
-    SetFormStyle(fsStayOnTop);
-    TickTrayItem(nmOnTop, true);
-}
+void Tmemlet::SetOnTop() { ApplyOnTop(true); }
+void Tmemlet::SetBackground() { ApplyOnTop(false); }
 
-void Tmemlet::SetBackground() {
-    IsOnTop = false;
-    spTop->SetGlyph(iNotop);
-    spTop->SetHint(QStringLiteral("Always on top"));
-    ImmerimVordergrund->setChecked(false);
-    SetFormStyle(fsNormal);
-    TickTrayItem(nmOnTop, false);
+void Tmemlet::ApplyOnTop(bool OnTop) {
+    IsOnTop = OnTop;
+    spTop->SetGlyph(OnTop ? iTop : iNotop);
+    spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
+    ImmerimVordergrund->setChecked(OnTop);
+    SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
+    TickTrayItem(nmOnTop, OnTop);
 }
 
 void Tmemlet::ShowNote() {

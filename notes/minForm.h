@@ -103,6 +103,8 @@ private:
     void FormCreate();
     void FormClose();
     void TickTrayItem(int Index, bool Checked);
+    // The on-top state with all its indicators: button symbol and hint, context-menu and tray ticks.
+    void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
 
     TfrmMain* FMain;
