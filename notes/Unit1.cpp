@@ -5,6 +5,7 @@
 #include "Menus.h"
 #include "RichEdit.h"
 #include "SessionEnd.h"
+#include "TextFile.h"
 #include "WindowBus.h"
 #include "minForm.h"
 #include "uNoteRec.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -23,6 +25,19 @@ TMainEnv TMainEnv::BesideProgram() {
     return env;
 }
 
+QIcon ProgramIcon() {
+#include "res/Memlets.xpm"
+    return QIcon(QPixmap(memlets_xpm));
+}
+
+namespace {
+QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption) {
+    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator() : Menu->addAction(QLatin1String(Caption));
+    a->setObjectName(QLatin1String(Name));
+    return a;
+}
+} // namespace
+
 TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Memlets"));
@@ -30,10 +45,40 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
 
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
+    N3 = AddItem(pop, "N3", "-");
+    Neu1 = AddItem(pop, "Neu1", "New");
+    N1 = AddItem(pop, "N1", "-");
+    Alleverborgen1 = AddItem(pop, "Alleverborgen1", "All hidden");
+    Allesichtbar1 = AddItem(pop, "Allesichtbar1", "All visible");
+    N2 = AddItem(pop, "N2", "-");
+    Beenden1 = AddItem(pop, "Beenden1", "Exit");
+    connect(Neu1, &QAction::triggered, this, [this] { Guarded([this] { TrayIcon1DblClick(); }); });
+    connect(Alleverborgen1, &QAction::triggered, this, [this] { Guarded([this] { Alleverborgen1Click(); }); });
+    connect(Allesichtbar1, &QAction::triggered, this, [this] { Guarded([this] { Allesichtbar1Click(); }); });
+    connect(Beenden1, &QAction::triggered, this, [this] { Guarded([this] { Beenden1Click(); }); });
+
+    TrayIcon1 = new TTrayIcon(this, FEnv.Shell);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->SetActive(true);
+    TrayIcon1->SetShowDesigning(false);
+    TrayIcon1->SetIcon(ProgramIcon());
+    TrayIcon1->SetToolTip(QStringLiteral("Memlets V1.2"));
+    TrayIcon1->OnDblClick = [this](TTrayIcon*) { Guarded([this] { TrayIcon1DblClick(); }); };
+    TrayIcon1->PopupMenu = pop;
+
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(10000);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+
+    IniCon.IniFileName = FEnv.IniFileName;
+    IniCon.IniSection = "Memlets";
+    IniCon.IniEntry = "Default";
+    IniCon.IniDefaultValue = std::string(DefaultNoteRecord);
+    iniAbfrage.IniFileName = FEnv.IniFileName;
+    iniAbfrage.IniSection = "Memlets";
+    iniAbfrage.IniEntry = "NoCloseQuery";
+    iniAbfrage.IniDefaultValue = "0";
 
     FormCreate();
 
@@ -149,14 +194,40 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
     note->move(r.Left, r.Top);
 
     if (isNew) MoveOffOtherNotes(note);
+    // A new note made from the tray appears without taking the focus from where the user is.
+    note->setAttribute(Qt::WA_ShowWithoutActivating, isNew);
     if (r.Visible)
         note->ShowNote();
     else
         note->HideNote();
+    note->setAttribute(Qt::WA_ShowWithoutActivating, false);
     return note;
 }
 
-std::string TfrmMain::DefaultRecordForNew() const { return std::string(DefaultNoteRecord); }
+std::string TfrmMain::DefaultRecordForNew() const {
+    // A record written by the Windows program is Windows-1252; its fields are counted in those bytes.
+    const std::string raw = IniCon.ReadRawValue();
+    return IsValidUtf8(raw) ? raw : RecordFromCp1252(raw);
+}
+
+void TfrmMain::TrayIcon1DblClick() {
+    CreateNote("neu");
+    // The main form is never shown here; bringing it forward is only what leaves the new note inactive,
+    // which CreateNote already does for a new note.
+}
+
+void TfrmMain::Alleverborgen1Click() { HideAllNotes(); }
+void TfrmMain::Allesichtbar1Click() { ShowAllNotes(); }
+
+void TfrmMain::HideAllNotes() {
+    for (Tmemlet* note : FNotes) note->HideNote();
+}
+
+void TfrmMain::ShowAllNotes() {
+    for (Tmemlet* note : FNotes) note->ShowNote();
+}
+
+void TfrmMain::Beenden1Click() { Close(); }
 
 void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
     for (const Tmemlet* other : FNotes) {

@@ -3,6 +3,9 @@
 // them in the store file beside the program.
 #pragma once
 
+#include "Inicon.h"
+#include "TrayIcon.h"
+
 #include <QWidget>
 
 #include <string>
@@ -19,6 +22,10 @@ class TWindowBusServer;
 // What the main form works on; the program passes the files beside itself, tests their own.
 struct TMainEnv {
     std::string StoreFileName;
+    // The settings file; empty: the one beside the program.
+    std::string IniFileName;
+    // The notification area and the pointer, as the tray icon reaches them.
+    TShellApi Shell = TShellApi::Desktop();
     // Offer the window on the session bus, so that the installer can close it.
     bool PublishWindow = false;
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
@@ -28,14 +35,28 @@ struct TMainEnv {
     static TMainEnv BesideProgram();
 };
 
+// The program's icon, in the tray and on its windows.
+QIcon ProgramIcon();
+
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(TMainEnv Env);
     ~TfrmMain() override;
 
+    TTrayIcon* TrayIcon1;
     QMenu* pop;
+    QAction* N3;
+    QAction* Neu1;
+    QAction* N1;
+    QAction* Alleverborgen1;
+    QAction* Allesichtbar1;
+    QAction* N2;
+    QAction* Beenden1;
     QTimer* Timer;
+    // The appearance of new notes ("Default") and whether closing a note asks first ("NoCloseQuery").
+    TIniCon IniCon{"IniCon"};
+    TIniCon iniAbfrage{"iniAbfrage"};
     // The number of the note created last; 100 at start.
     int NextNumber = 100;
     // Some note's text changed since the last timed save.
@@ -50,6 +71,14 @@ public:
     Tmemlet* FindNote(int Number) const;
     // Takes a closed note out of the notes and its submenu out of the tray menu.
     void RemoveNote(Tmemlet* Note);
+
+    // The tray menu's commands; a double click on the icon is "New".
+    void TrayIcon1DblClick();
+    void Alleverborgen1Click();
+    void Allesichtbar1Click();
+    void Beenden1Click();
+    void HideAllNotes();
+    void ShowAllNotes();
 
     // The state items of a note's tray submenu; each decides by the clicked item's own tick.
     void NoteMenuVisibleClick(QAction* Item);

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
     // The program lives in the notification area: closing or hiding every note does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
 
     TMainEnv env = TMainEnv::BesideProgram();
     env.PublishWindow = true;

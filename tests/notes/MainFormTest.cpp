@@ -5,10 +5,11 @@
 
 class MainFormTest : public NotesFixture {};
 
-TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndAnEmptyTrayMenu) {
+TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndOnlyTheFixedTrayItems) {
     TfrmMain& m = Start();
     EXPECT_TRUE(m.Notes().empty());
-    EXPECT_TRUE(m.pop->actions().isEmpty());
+    EXPECT_EQ(m.pop->actions().size(), 7);
+    EXPECT_EQ(m.pop->actions().first(), m.N3);
     EXPECT_EQ(m.NextNumber, 100);
     EXPECT_FALSE(m.NotesChanged);
     EXPECT_TRUE(m.Timer->isActive());
@@ -83,10 +84,11 @@ TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
 
     // The newest submenu stands at the top.
     const auto top = m.pop->actions();
-    ASSERT_EQ(top.size(), 3);
+    ASSERT_EQ(top.size(), 3 + 7);
     EXPECT_EQ(Tag(top[0]), 103);
     EXPECT_EQ(Tag(top[1]), 102);
     EXPECT_EQ(Tag(top[2]), 101);
+    EXPECT_EQ(top[3], m.N3);
 
     const auto items = TrayItems(102);
     ASSERT_EQ(items.size(), 7);

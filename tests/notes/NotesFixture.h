@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class NotesFixture : public ::testing::Test {
 protected:
@@ -37,10 +38,28 @@ protected:
     }
 
     std::string StorePath() const { return Dir.filePath(QStringLiteral("Memlets.dat")).toStdString(); }
+    std::string IniPath() const { return Dir.filePath(QStringLiteral("Memlets.INI")).toStdString(); }
+
+    // The notification area and the pointer, recorded instead of reached.
+    TShellApi RecordingShell() {
+        TShellApi api;
+        api.NotifyIcon = [this](std::uint32_t Message, const NOTIFYICONDATA& Data) {
+            ShellCalls.push_back({Message, Data});
+            return true;
+        };
+        api.GetCursorPos = [] { return QPoint(640, 700); };
+        api.SetForegroundWindow = [this] { ++ForegroundCalls; };
+        api.ProcessMessages = [this] { ++ProcessCalls; };
+        api.Popup = [this](QMenu* Menu, QPoint At) { Popups.push_back({Menu, At}); };
+        return api;
+    }
 
     TfrmMain& Start() {
         TMainEnv env;
         env.StoreFileName = StorePath();
+        env.IniFileName = IniPath();
+        env.Shell = RecordingShell();
+        Main.reset();
         Main = std::make_unique<TfrmMain>(env);
         return *Main;
     }
@@ -61,6 +80,15 @@ protected:
         return sub && sub->menu() ? sub->menu()->actions() : QList<QAction*>{};
     }
     bool TrayTick(int Number, int Index) const { return TrayItems(Number).value(Index)->isChecked(); }
+
+    struct TShellCall {
+        std::uint32_t Message;
+        NOTIFYICONDATA Data;
+    };
+    std::vector<TShellCall> ShellCalls;
+    int ForegroundCalls = 0;
+    int ProcessCalls = 0;
+    std::vector<std::pair<QMenu*, QPoint>> Popups;
 
     QTemporaryDir Dir;
     std::unique_ptr<TfrmMain> Main;

@@ -1,0 +1,34 @@
+#include "Inicon.h"
+
+#include "FileNames.h"
+#include "PrivateProfile.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+
+std::string TIniCon::ResolvedFileName() const {
+    return IniFileName.empty() ? ChangeFileExt(ExeFileName(), ".INI") : IniFileName;
+}
+
+std::string TIniCon::ReadRawValue() const {
+    if (IniSection.empty()) return {};
+    return GetPrivateProfileString(IniSection, IniEntry.empty() ? Name : IniEntry, IniDefaultValue,
+                                   ResolvedFileName());
+}
+
+std::string TIniCon::ReadValue() const { return DecodeText(ReadRawValue()); }
+
+void TIniCon::WriteValue(const std::string& Value) const {
+    if (IniSection.empty()) return;
+    const std::string file = ResolvedFileName();
+    if (!WritePrivateProfileString(IniSection, IniEntry.empty() ? Name : IniEntry, Value, file))
+        throw Exception("Kann nicht nach " + file + " schreiben");
+}
+
+bool TIniCon::ReadBoolValue() const {
+    std::string text = ReadValue();
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* word : {"1", "TRUE", "Y", "YES", "WAHR", "J", "JA"})
+        if (text == word) return true;
+    return false;
+}

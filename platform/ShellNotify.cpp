@@ -1,0 +1,198 @@
+#include "ShellNotify.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace {
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class TMessageEvent : public QEvent {
+public:
+    TMessageEvent(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam)
+        : QEvent(kMessageEvent), Msg(Msg), WParam(WParam), LParam(LParam) {}
+    std::uint32_t Msg;
+    std::uintptr_t WParam;
+    std::intptr_t LParam;
+};
+} // namespace
+
+TMessageWindow::TMessageWindow(TWndProc WndProc, QObject* Parent) : QObject(Parent), FWndProc(std::move(WndProc)) {}
+
+std::intptr_t TMessageWindow::Send(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+    return FWndProc ? FWndProc(Msg, WParam, LParam) : DefWindowProc(this, Msg, WParam, LParam);
+}
+
+bool TMessageWindow::event(QEvent* Event) {
+    if (Event->type() != kMessageEvent) return QObject::event(Event);
+    const auto* m = static_cast<TMessageEvent*>(Event);
+    Send(m->Msg, m->WParam, m->LParam);
+    return true;
+}
+
+void PostMessage(TMessageWindow* Window, std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+    QCoreApplication::postEvent(Window, new TMessageEvent(Msg, WParam, LParam));
+}
+
+std::intptr_t DefWindowProc(TMessageWindow*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+
+namespace {
+// Where no tray is, the icon sits in a small always-on-top window at the bottom right of the screen and
+// answers the mouse as the tray icon would.
+class TTrayStandIn : public QWidget {
+public:
+    explicit TTrayStandIn(std::function<void(std::uint32_t)> OnMouse)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          FOnMouse(std::move(OnMouse)) {
+        setObjectName(QStringLiteral("TrayStandIn"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        resize(36, 36);
+    }
+    void SetIcon(const QIcon& Icon) {
+        FIcon = Icon;
+        update();
+    }
+    void SetTip(const QString& Tip) {
+        setToolTip(Tip);
+        setWindowTitle(Tip);
+    }
+    void PlaceInCorner() {
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect a = s->availableGeometry();
+            move(a.right() - width() - 4, a.bottom() - height() - 4);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        FIcon.paint(&p, rect().adjusted(2, 2, -2, -2));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) FOnMouse(WM_LBUTTONUP);
+        if (e->button() == Qt::RightButton) FOnMouse(WM_RBUTTONUP);
+        if (e->button() == Qt::MiddleButton) FOnMouse(WM_MBUTTONUP);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) FOnMouse(WM_LBUTTONDBLCLK);
+        if (e->button() == Qt::RightButton) FOnMouse(WM_RBUTTONDBLCLK);
+    }
+
+private:
+    std::function<void(std::uint32_t)> FOnMouse;
+    QIcon FIcon;
+};
+
+class TNotifyIcon : public QObject {
+public:
+    explicit TNotifyIcon(const NOTIFYICONDATA& Data) : FData(Data) {
+        // The tray may come later than we do (at login a program often starts before the panel) or go
+        // away: look again now and then, and move the icon between tray and stand-in.
+        connect(&FWatch, &QTimer::timeout, this, &TNotifyIcon::Place);
+        FWatch.start(2000);
+        Place();
+    }
+    ~TNotifyIcon() override {
+        delete FTray;
+        delete FStandIn;
+    }
+    void Modify(const NOTIFYICONDATA& Data) {
+        FData = Data;
+        Apply();
+    }
+
+private:
+    void Mouse(std::uint32_t MouseMessage) {
+        if ((FData.uFlags & NIF_MESSAGE) && FData.hWnd)
+            PostMessage(FData.hWnd, FData.uCallbackMessage, FData.uID, static_cast<std::intptr_t>(MouseMessage));
+    }
+
+    void Place() {
+        const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+        if (tray && !FTray) {
+            FTray = new QSystemTrayIcon();
+            connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+                switch (r) {
+                case QSystemTrayIcon::Trigger: Mouse(WM_LBUTTONUP); break;
+                case QSystemTrayIcon::DoubleClick: Mouse(WM_LBUTTONDBLCLK); break;
+                case QSystemTrayIcon::Context: Mouse(WM_RBUTTONUP); break;
+                case QSystemTrayIcon::MiddleClick: Mouse(WM_MBUTTONUP); break;
+                default: break;
+                }
+            });
+            Apply();
+            FTray->show();
+            delete FStandIn;
+            FStandIn = nullptr;
+        } else if (!tray && !FStandIn) {
+            delete FTray;
+            FTray = nullptr;
+            FStandIn = new TTrayStandIn([this](std::uint32_t m) { Mouse(m); });
+            Apply();
+            FStandIn->PlaceInCorner();
+            FStandIn->show();
+        }
+    }
+
+    void Apply() {
+        const QIcon icon = (FData.uFlags & NIF_ICON) ? FData.hIcon : QIcon();
+        const QString tip = (FData.uFlags & NIF_TIP) ? FData.szTip : QString();
+        if (FTray) {
+            FTray->setIcon(icon);
+            FTray->setToolTip(tip);
+        }
+        if (FStandIn) {
+            FStandIn->SetIcon(icon);
+            FStandIn->SetTip(tip);
+        }
+    }
+
+    NOTIFYICONDATA FData;
+    QTimer FWatch;
+    QSystemTrayIcon* FTray = nullptr;
+    TTrayStandIn* FStandIn = nullptr;
+};
+
+using TKey = std::pair<TMessageWindow*, std::uint32_t>;
+std::map<TKey, std::unique_ptr<TNotifyIcon>>& Icons() {
+    static std::map<TKey, std::unique_ptr<TNotifyIcon>> icons;
+    return icons;
+}
+} // namespace
+
+bool Shell_NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data) {
+    auto& icons = Icons();
+    const TKey key{Data.hWnd, Data.uID};
+    const auto it = icons.find(key);
+    switch (Message) {
+    case NIM_ADD: {
+        if (it != icons.end() || !Data.hWnd) return false;
+        icons.emplace(key, std::make_unique<TNotifyIcon>(Data));
+        // An icon whose window goes away goes with it.
+        QObject::connect(Data.hWnd, &QObject::destroyed, [key] { Icons().erase(key); });
+        return true;
+    }
+    case NIM_MODIFY:
+        if (it == icons.end()) return false;
+        it->second->Modify(Data);
+        return true;
+    case NIM_DELETE:
+        if (it == icons.end()) return false;
+        icons.erase(it);
+        return true;
+    default: return false;
+    }
+}

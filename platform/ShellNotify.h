@@ -1,0 +1,63 @@
+// The notification area: an icon with a tip that reports mouse messages to a hidden window, over
+// QSystemTrayIcon, or over a small stand-in window of our own where the desktop offers no tray.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+constexpr std::uint32_t WM_USER = 0x0400;
+constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+
+constexpr std::uint32_t NIM_ADD = 0;
+constexpr std::uint32_t NIM_MODIFY = 1;
+constexpr std::uint32_t NIM_DELETE = 2;
+constexpr std::uint32_t NIF_MESSAGE = 1;
+constexpr std::uint32_t NIF_ICON = 2;
+constexpr std::uint32_t NIF_TIP = 4;
+
+// A hidden window: messages posted to it arrive through the event loop at its procedure.
+class TMessageWindow : public QObject {
+    Q_OBJECT
+public:
+    using TWndProc = std::function<std::intptr_t(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam)>;
+    explicit TMessageWindow(TWndProc WndProc, QObject* Parent = nullptr);
+    std::intptr_t Send(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam);
+
+protected:
+    bool event(QEvent* Event) override;
+
+private:
+    TWndProc FWndProc;
+};
+
+void PostMessage(TMessageWindow* Window, std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam);
+// The default answer to a message a window does not handle.
+std::intptr_t DefWindowProc(TMessageWindow* Window, std::uint32_t Msg, std::uintptr_t WParam,
+                            std::intptr_t LParam);
+
+struct NOTIFYICONDATA {
+    std::uint32_t cbSize = 88;
+    TMessageWindow* hWnd = nullptr;
+    std::uint32_t uID = 0;
+    std::uint32_t uFlags = 0;
+    std::uint32_t uCallbackMessage = 0;
+    QIcon hIcon;
+    QString szTip;
+};
+
+// Adds, changes or removes the icon of (hWnd, uID). Mouse messages over the icon are posted to hWnd as
+// uCallbackMessage with the mouse message in LParam: a click as WM_LBUTTONUP, a double click as
+// WM_LBUTTONDBLCLK, the context request as WM_RBUTTONUP. False when the icon is already there (add) or
+// not there (modify, delete).
+bool Shell_NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data);
