@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 const QByteArray kRecA = "00230017019801150115011MS Sans Serif                   08000000000000000016777215";
@@ -27,6 +30,61 @@ bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs) {
     return true;
 }
 
+// Runs a command to its end and gives its output.
+QString RunTool(const QString& Program, const QStringList& Args) {
+    QProcess p;
+    p.start(Program, Args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+struct TWindow {
+    QString Id;
+    QRect Geometry;
+};
+
+// The visible windows whose title matches Pattern; with Field "--class", whose class does.
+QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") {
+    QList<TWindow> found;
+    const QString ids = RunTool("xdotool", {"search", "--onlyvisible", Field, Pattern});
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        QMap<QString, int> v;
+        for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const auto kv = line.split('=');
+            if (kv.size() == 2) v[kv[0]] = kv[1].toInt();
+        }
+        found.push_back({id, QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"])});
+    }
+    return found;
+}
+
+// The first visible window matching Pattern whose size passes Fits, waited for up to TimeoutMs.
+std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits, int TimeoutMs,
+                                     const QString& Field = "--name") {
+    std::optional<TWindow> hit;
+    WaitFor(
+        [&] {
+            for (const TWindow& w : Windows(Pattern, Field))
+                if (Fits(w.Geometry.size())) return (hit = w), true;
+            return false;
+        },
+        TimeoutMs);
+    return hit;
+}
+
+bool SmallIcon(QSize s) { return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64; }
+
+void Click(QPoint At, int Button, int Times = 1) {
+    RunTool("xdotool", {"mousemove", QString::number(At.x()), QString::number(At.y()), "click", "--repeat",
+                    QString::number(Times), "--delay", "80", QString::number(Button)});
+}
+
+// A screenshot for a person to look at, when MEMLETS_SHOTS names a folder.
+void Shot(const QString& Name) {
+    const QString dir = qEnvironmentVariable("MEMLETS_SHOTS");
+    if (!dir.isEmpty()) RunTool("import", {"-window", "root", dir + "/" + Name + ".png"});
+}
+
 class NotesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,10 +97,24 @@ protected:
         Store = Dir.filePath(QStringLiteral("Memlets.dat"));
     }
     void TearDown() override {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(5000);
+        for (QProcess* p : {&Process, &Tray}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
         }
+    }
+
+    // An XEmbed tray at the bottom right of the screen.
+    void StartTray() {
+        Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
+                              "--SetDockType", "true"});
+        ASSERT_TRUE(Tray.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([] { return !Windows("^panel$").isEmpty(); }, 10000)) << "no tray appeared";
+    }
+
+    void CloseProgram() {
+        EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
+        ASSERT_TRUE(Process.waitForFinished(10000));
     }
 
     void WriteStore(const QByteArray& Bytes) {
@@ -69,6 +141,7 @@ protected:
     QString Program;
     QString Store;
     QProcess Process;
+    QProcess Tray;
 };
 } // namespace
 
@@ -104,6 +177,47 @@ TEST_F(NotesEndToEnd, StartsWithoutAStoreAndWritesNoneUntilClosed) {
     ASSERT_TRUE(Process.waitForFinished(10000));
     EXPECT_EQ(ReadStore(), QByteArray());
     EXPECT_TRUE(QFile::exists(Store));
+}
+
+TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
+    StartTray();
+    Launch();
+    // The docked icon carries the program's class, not a title.
+    const auto icon = WaitForWindow("^Memlets$", SmallIcon, 15000, "--class");
+    ASSERT_TRUE(icon) << "the icon never docked in the tray";
+
+    Click(icon->Geometry.center(), 1, 2);
+    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    ASSERT_TRUE(note) << "a double click made no note";
+    EXPECT_EQ(note->Geometry, QRect(23, 17, 198, 115));
+
+    Click(icon->Geometry.center(), 3);
+    const auto menu = WaitForWindow(
+        "^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 100 && s != QSize(198, 115); }, 10000,
+        "--class");
+    ASSERT_TRUE(menu) << "a right click opened no menu";
+    Shot("tray-menu");
+    RunTool("xdotool", {"key", "Escape"});
+
+    CloseProgram();
+    EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\n\r\n");
+}
+
+TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
+    Launch();
+    const auto standIn = WaitForWindow("^Memlets V1\\.2$", SmallIcon, 15000);
+    ASSERT_TRUE(standIn) << "no stand-in for the missing tray";
+    Shot("tray-stand-in");
+
+    Click(standIn->Geometry.center(), 1, 2);
+    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    ASSERT_TRUE(note) << "a double click on the stand-in made no note";
+    EXPECT_EQ(note->Geometry.topLeft(), QPoint(23, 17));
+
+    StartTray();
+    EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000)) << "the stand-in stayed";
+    EXPECT_TRUE(WaitForWindow("^Memlets$", SmallIcon, 10000, "--class")) << "the icon did not move into the tray";
+    CloseProgram();
 }
 
 int main(int argc, char** argv) {
