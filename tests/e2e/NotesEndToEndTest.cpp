@@ -186,6 +186,21 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     const auto icon = WaitForWindow("^Memlets$", SmallIcon, 15000, "--class");
     ASSERT_TRUE(icon) << "the icon never docked in the tray";
 
+    // Resting on the icon shows its tip.
+    RunTool("xdotool", {"mousemove", QString::number(icon->Geometry.center().x()),
+                        QString::number(icon->Geometry.center().y() - 1)});
+    RunTool("xdotool", {"mousemove", QString::number(icon->Geometry.center().x()),
+                        QString::number(icon->Geometry.center().y())});
+    EXPECT_TRUE(WaitFor(
+        [] {
+            for (const TWindow& w : Windows("^Memlets$", "--class"))
+                if (RunTool("xprop", {"-id", w.Id, "_NET_WM_WINDOW_TYPE"}).contains("TOOLTIP")) return true;
+            return false;
+        },
+        10000))
+        << "no tip over the icon";
+    Shot("tray-tip");
+
     Click(icon->Geometry.center(), 1, 2);
     const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note) << "a double click made no note";
