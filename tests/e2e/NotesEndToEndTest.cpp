@@ -109,7 +109,9 @@ protected:
         Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
                               "--SetDockType", "true"});
         ASSERT_TRUE(Tray.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([] { return !Windows("^panel$").isEmpty(); }, 10000)) << "no tray appeared";
+        // An empty tray may have no visible panel yet: wait for its window to exist.
+        ASSERT_TRUE(WaitFor([] { return !RunTool("xdotool", {"search", "--class", "^trayer$"}).isEmpty(); }, 10000))
+            << "no tray appeared";
     }
 
     void CloseProgram() {
@@ -182,17 +184,27 @@ TEST_F(NotesEndToEnd, StartsWithoutAStoreAndWritesNoneUntilClosed) {
 TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     StartTray();
     Launch();
-    // The docked icon carries the program's class, not a title.
-    const auto icon = WaitForWindow("^Memlets$", SmallIcon, 15000, "--class");
-    ASSERT_TRUE(icon) << "the icon never docked in the tray";
+    // The docked icon carries the program's class, not a title. The tray may still be laying out its
+    // icons: take the place once it holds still.
+    std::optional<TWindow> icon;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto before = WaitForWindow("^Memlets$", SmallIcon, 15000, "--class");
+            QThread::msleep(400);
+            icon = WaitForWindow("^Memlets$", SmallIcon, 0, "--class");
+            return before && icon && before->Geometry == icon->Geometry;
+        },
+        20000))
+        << "the icon never docked in the tray";
 
     // Resting on the icon shows its tip.
-    RunTool("xdotool", {"mousemove", QString::number(icon->Geometry.center().x()),
-                        QString::number(icon->Geometry.center().y() - 1)});
-    RunTool("xdotool", {"mousemove", QString::number(icon->Geometry.center().x()),
-                        QString::number(icon->Geometry.center().y())});
+    const QPoint c = icon->Geometry.center();
+    int step = 0;
     EXPECT_TRUE(WaitFor(
-        [] {
+        [&] {
+            if (step++ % 20 == 0)
+                RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y() - 1), "mousemove",
+                                    QString::number(c.x()), QString::number(c.y())});
             for (const TWindow& w : Windows("^Memlets$", "--class"))
                 if (RunTool("xprop", {"-id", w.Id, "_NET_WM_WINDOW_TYPE"}).contains("TOOLTIP")) return true;
             return false;
