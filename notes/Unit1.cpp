@@ -7,6 +7,7 @@
 #include "SessionEnd.h"
 #include "TextFile.h"
 #include "WindowBus.h"
+#include "abfrage.h"
 #include "minForm.h"
 #include "uNoteRec.h"
 
@@ -90,11 +91,14 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData, Qt::DirectConnection);
     }
+    frmAbfrage = new TfrmAbfrage();
+
     if (FEnv.PublishWindow)
         FWindowBus = new TWindowBusServer(QStringLiteral("TfrmMain"), windowTitle(), [this] { return Close(); }, this);
 }
 
 TfrmMain::~TfrmMain() {
+    delete frmAbfrage;
     // The notes end with the program, without their close event.
     const auto notes = std::move(FNotes);
     FNotes.clear();
@@ -132,9 +136,9 @@ void TfrmMain::BuildNoteMenu(int Number) {
         {"Always on top", &TfrmMain::NoteMenuOnTopClick, true, true},
         {"Minimized", &TfrmMain::NoteMenuMinimizedClick, true, false},
         {"-", nullptr, false, false},
-        {"Print", nullptr, false, false},
+        {"Print", &TfrmMain::NoteMenuPrintClick, false, false},
         {"-", nullptr, false, false},
-        {"Close", nullptr, false, false},
+        {"Close", &TfrmMain::NoteMenuCloseClick, false, false},
     };
     for (const TItem& it : items) {
         QAction* a = new QAction(sub);
@@ -151,7 +155,7 @@ void TfrmMain::BuildNoteMenu(int Number) {
             connect(a, &QAction::triggered, this, [this, a, handler] {
                 // A menu ticks a checkable item before it reports the click; the handlers decide by the
                 // tick as it was, and the state operation sets it.
-                a->setChecked(!a->isChecked());
+                if (a->isCheckable()) a->setChecked(!a->isChecked());
                 Guarded([&] { (this->*handler)(a); });
             });
         }
@@ -264,6 +268,31 @@ void TfrmMain::NoteMenuVisibleClick(QAction* Item) { RunByTick(Item, &Tmemlet::H
 void TfrmMain::NoteMenuOnTopClick(QAction* Item) { RunByTick(Item, &Tmemlet::SetBackground, &Tmemlet::SetOnTop); }
 void TfrmMain::NoteMenuMinimizedClick(QAction* Item) {
     RunByTick(Item, &Tmemlet::MaximizeNote, &Tmemlet::MinimizeNote);
+}
+
+void TfrmMain::NoteMenuPrintClick(QAction* Item) {
+    if (Tmemlet* note = FindNote(Tag(Item))) note->Drucken1Click();
+}
+
+void TfrmMain::NoteMenuCloseClick(QAction* Item) {
+    if (Tmemlet* note = FindNote(Tag(Item))) note->Beenden1Click();
+}
+
+void TfrmMain::AllToBackground() {
+    for (Tmemlet* note : FNotes) {
+        note->SavedFormStyle = note->FormStyle();
+        note->SetBackground();
+    }
+}
+
+void TfrmMain::RestoreOnTop() {
+    for (Tmemlet* note : FNotes) {
+        note->SetFormStyle(note->SavedFormStyle);
+        if (note->SavedFormStyle == fsStayOnTop)
+            note->SetOnTop();
+        else
+            note->SetBackground();
+    }
 }
 
 std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const {

@@ -16,6 +16,7 @@ class QMenu;
 class QTimer;
 class QSessionManager;
 class Tmemlet;
+class TfrmAbfrage;
 class TSessionEnd;
 class TWindowBusServer;
 
@@ -57,6 +58,8 @@ public:
     // The appearance of new notes ("Default") and whether closing a note asks first ("NoCloseQuery").
     TIniCon IniCon{"IniCon"};
     TIniCon iniAbfrage{"iniAbfrage"};
+    // The question before a note is deleted; one for the program.
+    TfrmAbfrage* frmAbfrage = nullptr;
     // The number of the note created last; 100 at start.
     int NextNumber = 100;
     // Some note's text changed since the last timed save.
@@ -84,6 +87,12 @@ public:
     void NoteMenuVisibleClick(QAction* Item);
     void NoteMenuOnTopClick(QAction* Item);
     void NoteMenuMinimizedClick(QAction* Item);
+    void NoteMenuPrintClick(QAction* Item);
+    void NoteMenuCloseClick(QAction* Item);
+
+    // Every note behind other windows while a dialog is open, and back as it was afterwards.
+    void AllToBackground();
+    void RestoreOnTop();
 
     std::string EncodeNoteRecord(const Tmemlet* Note, bool WithText) const;
 

@@ -25,12 +25,52 @@ TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGly
     return b;
 }
 
-QAction* MakeItem(QMenu* Menu, const char* Name, const QString& Caption) {
-    QAction* a = Menu->addAction(Caption);
+} // namespace
+
+QAction* Tmemlet::AddItem(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
+    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator()
+                                                               : Menu->addAction(QString::fromUtf8(Caption));
     a->setObjectName(QLatin1String(Name));
+    if (Handler) connect(a, &QAction::triggered, this, [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
     return a;
 }
-} // namespace
+
+void Tmemlet::BuildContextMenu() {
+    pop = new QMenu(this);
+    pop->setObjectName(QStringLiteral("pop"));
+    ffnen1 = AddItem(pop, "ffnen1", "Open...", &Tmemlet::ffnen1Click);
+    Speichern1 = AddItem(pop, "Speichern1", "Save...", &Tmemlet::Speichern1Click);
+    AddItem(pop, "N1", "-");
+    Ausschneiden1 = AddItem(pop, "Ausschneiden1", "Cut", &Tmemlet::Ausschneiden1Click);
+    Einfgen1 = AddItem(pop, "Einfgen1", "Paste", &Tmemlet::Einfgen1Click);
+    Kopieren1 = AddItem(pop, "Kopieren1", "Copy", &Tmemlet::Kopieren1Click);
+    Lschen1 = AddItem(pop, "Lschen1", "Delete", &Tmemlet::Lschen1Click);
+    AddItem(pop, "N2", "-");
+    QMenu* properties = pop->addMenu(QStringLiteral("Properties"));
+    properties->setObjectName(QStringLiteral("PropertiesMenu"));
+    Eigenschaften1 = properties->menuAction();
+    Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
+    ImmerimVordergrund = AddItem(properties, "ImmerimVordergrund", "Always on top", &Tmemlet::spTopClick);
+    ImmerimVordergrund->setCheckable(true);
+    ImmerimVordergrund->setChecked(true);
+    AddItem(properties, "N4", "-");
+    Schriftart1 = AddItem(properties, "Schriftart1", "Font...", &Tmemlet::Schriftart1Click);
+    Farbe1 = AddItem(properties, "Farbe1", "Color...", &Tmemlet::Farbe1Click);
+    AddItem(properties, "N5", "-");
+    definiereStandard1 = AddItem(properties, "definiereStandard1", "Define default", &Tmemlet::definiereStandard1Click);
+    AddItem(pop, "N3", "-");
+    Drucken1 = AddItem(pop, "Drucken1", "Print", &Tmemlet::Drucken1Click);
+    AddItem(pop, "N6", "-");
+    Minimieren1 = AddItem(pop, "Minimieren1", "Minimize", &Tmemlet::Minimieren1Click);
+    Schlieen1 = AddItem(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
+    Beenden1 = AddItem(pop, "Beenden1", "Close", &Tmemlet::Beenden1Click);
+
+    connect(pop, &QMenu::aboutToShow, this, [this] { Guarded([this] { popPopup(); }); });
+    // The menu belongs to the text field: it opens on a right click there, not on the caption strip.
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pop->popup(memo->mapToGlobal(p)); });
+}
 
 Tmemlet::Tmemlet(TfrmMain* Main)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(Main) {
@@ -71,28 +111,12 @@ Tmemlet::Tmemlet(TfrmMain* Main)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(memo);
 
-    pop = new QMenu(this);
-    pop->setObjectName(QStringLiteral("pop"));
-    QMenu* properties = pop->addMenu(QStringLiteral("Properties"));
-    Eigenschaften1 = properties->menuAction();
-    Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
-    ImmerimVordergrund = MakeItem(properties, "ImmerimVordergrund", QStringLiteral("Always on top"));
-    ImmerimVordergrund->setCheckable(true);
-    ImmerimVordergrund->setChecked(true);
-    pop->addSeparator()->setObjectName(QStringLiteral("N6"));
-    Minimieren1 = MakeItem(pop, "Minimieren1", QStringLiteral("Minimize"));
-    Schlieen1 = MakeItem(pop, "Schlieen1", QStringLiteral("Hide"));
-
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pop->popup(memo->mapToGlobal(p)); });
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { memoChange(); }); });
+    BuildContextMenu();
     connect(spHide, &QAbstractButton::clicked, this, [this] { Guarded([this] { spHideClick(); }); });
     connect(spMinMax, &QAbstractButton::clicked, this, [this] { Guarded([this] { spMinMaxClick(); }); });
     connect(spTop, &QAbstractButton::clicked, this, [this] { Guarded([this] { spTopClick(); }); });
-    connect(ImmerimVordergrund, &QAction::triggered, this, [this] { Guarded([this] { spTopClick(); }); });
-    connect(Minimieren1, &QAction::triggered, this, [this] { Guarded([this] { Minimieren1Click(); }); });
-    connect(Schlieen1, &QAction::triggered, this, [this] { Guarded([this] { Schlieen1Click(); }); });
+    connect(spClose, &QAbstractButton::clicked, this, [this] { Guarded([this] { Beenden1Click(); }); });
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { memoChange(); }); });
 
     FormCreate();
 }

@@ -52,11 +52,23 @@ public:
     TSpeedButton* spClose;
     QWidget* Panel3;
     TRichEdit* memo;
+    // The text field's context menu.
     QMenu* pop;
+    QAction* ffnen1;
+    QAction* Speichern1;
+    QAction* Ausschneiden1;
+    QAction* Einfgen1;
+    QAction* Kopieren1;
+    QAction* Lschen1;
     QAction* Eigenschaften1;
     QAction* ImmerimVordergrund;
+    QAction* Schriftart1;
+    QAction* Farbe1;
+    QAction* definiereStandard1;
+    QAction* Drucken1;
     QAction* Minimieren1;
     QAction* Schlieen1;
+    QAction* Beenden1;
 
     // The frame's colour (the caption strip and the margins).
     TColor Color() const { return FColor; }
@@ -86,6 +98,21 @@ public:
     void Schlieen1Click();
     void memoChange();
 
+    // The context menu's commands.
+    void popPopup();
+    void ffnen1Click();
+    void Speichern1Click();
+    void Ausschneiden1Click();
+    void Einfgen1Click();
+    void Kopieren1Click();
+    void Lschen1Click();
+    void Drucken1Click();
+    void Schriftart1Click();
+    void Farbe1Click();
+    void definiereStandard1Click();
+    // "Close": asks first, unless the settings say not to, then deletes, keeps or hides the note.
+    void Beenden1Click();
+
     // The zone of a point of the window, relative to its top-left corner.
     int HitTest(QPoint Pos) const;
     void FormResize();
@@ -101,6 +128,8 @@ protected:
 
 private:
     void FormCreate();
+    void BuildContextMenu();
+    QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)() = nullptr);
     void FormClose();
     void TickTrayItem(int Index, bool Checked);
     // The on-top state with all its indicators: button symbol and hint, context-menu and tray ticks.

@@ -207,3 +207,25 @@ void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
         ::close(dfd);
     }
 }
+
+TTextFileWriter::TTextFileWriter(const std::string& FileName) : FFileName(FileName) {
+    FFd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FFd < 0) RaiseLastOSError(errno, FileName);
+}
+
+TTextFileWriter::~TTextFileWriter() {
+    if (FFd >= 0) ::close(FFd);
+}
+
+void TTextFileWriter::WriteLine(std::string_view Line) {
+    std::string data(Line);
+    data += "\r\n";
+    if (!WriteAll(FFd, data)) RaiseLastOSError(errno, FFileName);
+}
+
+void TTextFileWriter::Close() {
+    if (FFd < 0) return;
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) RaiseLastOSError(errno, FFileName);
+}

@@ -28,3 +28,21 @@ std::string ReadFileBytes(const std::string& FileName);
 // renamed over FileName, so that a failure at any point leaves the old file whole. A file that the user may
 // not write is refused as Windows refuses it. Raises EInOutError.
 void WriteFileAtomic(const std::string& FileName, std::string_view Data);
+
+// A text file written line by line, each line ended by CR LF: created or emptied on construction, closed on
+// Close or destruction. Raises EInOutError for a file that cannot be created or a line that cannot be
+// written; what was written before a failure stays.
+class TTextFileWriter {
+public:
+    explicit TTextFileWriter(const std::string& FileName);
+    ~TTextFileWriter();
+    TTextFileWriter(const TTextFileWriter&) = delete;
+    TTextFileWriter& operator=(const TTextFileWriter&) = delete;
+
+    void WriteLine(std::string_view Line);
+    void Close();
+
+private:
+    std::string FFileName;
+    int FFd = -1;
+};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Application.h"
+#include "Dialogs.h"
 #include "Menus.h"
 #include "RichEdit.h"
 #include "Unit1.h"
@@ -35,6 +36,7 @@ protected:
     void TearDown() override {
         Main.reset();
         SetErrorBox(PreviousBox);
+        ResetDialogs();
     }
 
     std::string StorePath() const { return Dir.filePath(QStringLiteral("Memlets.dat")).toStdString(); }

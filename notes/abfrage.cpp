@@ -1,0 +1,80 @@
+#include "abfrage.h"
+
+#include "Dialogs.h"
+#include "SysColors.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption, QRect Bounds, int Result) {
+    auto* b = new QPushButton(Caption, Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setGeometry(Bounds);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, Parent, [Parent, Result] { static_cast<QDialog*>(Parent)->done(Result); });
+    return b;
+}
+} // namespace
+
+TfrmAbfrage::TfrmAbfrage(QWidget* Parent) : QDialog(Parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmAbfrage"));
+    setWindowTitle(QStringLiteral("Close"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
+    setPalette(pal);
+
+    Label1 = new QLabel(QStringLiteral("All data in this Memlet are deleted. Do you want to do that really?"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("&Yes"), QRect(5, 45, 51, 20), arYes);
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("&No"), QRect(60, 45, 51, 20), arNo);
+    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
+    BitBtn3->setDefault(true);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+
+    // The dialog is 201 × 70 where the text fits in its two rows; a wider font makes it taller, never cut.
+    Label1->setGeometry(15, 10, 171, 31);
+    const int textHeight = Label1->heightForWidth(171);
+    const int extra = std::max(0, textHeight - 31);
+    Label1->resize(171, 31 + extra);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->move(b->x(), b->y() + extra);
+    setFixedSize(201, 70 + extra);
+}
+
+void TfrmAbfrage::reject() { done(arNo); }
+
+void TfrmAbfrage::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    FormShow();
+}
+
+void TfrmAbfrage::FormShow() {
+    Dialogs().MessageBeep(MB_ICONASTERISK);
+    BitBtn3->setFocus();
+}
+
+QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen) {
+    int left = Point.x() - Size.width() / 2;
+    if (left < 0) left = 0;
+    if (Screen.width() < left + Size.width()) left = Screen.width() - Size.width();
+    int top = Point.y() - Size.height() / 2;
+    if (top < 0) top = 0;
+    if (Screen.height() < top + Size.height()) top = Screen.height() - Size.height();
+    return {left, top};
+}
+
+void CenterOnPoint(QWidget* Control, QPoint Point) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
+    const QSize outer = Control->isVisible() ? Control->frameGeometry().size() : Control->size();
+    Control->move(CenterOnPoint(outer, Point, screenSize));
+}

@@ -1,0 +1,133 @@
+// The note window's commands: editing, files, printing, font, colour, the default appearance, and closing.
+#include "minForm.h"
+
+#include "Dialogs.h"
+#include "PrinterText.h"
+#include "RichEdit.h"
+#include "TextFile.h"
+#include "Unit1.h"
+#include "abfrage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTextCursor>
+
+namespace {
+TFileDialogSpec TextFileDialog(const char* Title) {
+    return {QString::fromUtf8(Title), {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*)")},
+            QStringLiteral("txt")};
+}
+
+// Every note is a normal window while one of the note's dialogs is open; afterwards each gets its style back,
+// also when the command fails.
+class TBehindWhileOpen {
+public:
+    explicit TBehindWhileOpen(TfrmMain* Main) : FMain(Main) { FMain->AllToBackground(); }
+    ~TBehindWhileOpen() { FMain->RestoreOnTop(); }
+    TBehindWhileOpen(const TBehindWhileOpen&) = delete;
+    TBehindWhileOpen& operator=(const TBehindWhileOpen&) = delete;
+
+private:
+    TfrmMain* FMain;
+};
+} // namespace
+
+void Tmemlet::popPopup() {
+    const bool hasText = !memo->document()->isEmpty();
+    Einfgen1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    Ausschneiden1->setEnabled(hasText);
+    Kopieren1->setEnabled(hasText);
+    Lschen1->setEnabled(hasText);
+    Speichern1->setEnabled(hasText);
+}
+
+void Tmemlet::Ausschneiden1Click() {
+    if (!memo->textCursor().hasSelection()) memo->selectAll();
+    memo->cut();
+}
+
+void Tmemlet::Kopieren1Click() {
+    QTextCursor cursor = memo->textCursor();
+    const int start = cursor.selectionStart();
+    if (!cursor.hasSelection()) memo->selectAll();
+    memo->copy();
+    cursor.setPosition(start);
+    memo->setTextCursor(cursor);
+}
+
+void Tmemlet::Einfgen1Click() {
+    const int start = memo->textCursor().selectionStart();
+    memo->paste();
+    // Whatever came in takes the note's own appearance: no character format of its own survives.
+    QTextCursor all(memo->document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    QTextCursor caret(memo->document());
+    caret.setPosition(start);
+    memo->setTextCursor(caret);
+}
+
+void Tmemlet::Lschen1Click() {
+    QTextCursor cursor = memo->textCursor();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    else
+        memo->clear();
+}
+
+void Tmemlet::ffnen1Click() {
+    TBehindWhileOpen behind(FMain);
+    const auto name = Dialogs().OpenFile(this, TextFileDialog("Open"));
+    if (!name) return;
+    // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
+    QString text = QString::fromStdString(DecodeText(ReadFileBytes(ApplyDefaultExt(*name, "txt", true))));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.remove(QChar(0));
+    memo->setPlainText(text);
+}
+
+void Tmemlet::Speichern1Click() {
+    TBehindWhileOpen behind(FMain);
+    const auto name = Dialogs().SaveFile(this, TextFileDialog("Save"));
+    if (!name) return;
+    TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
+    for (const QString& line : memo->Lines()) file.WriteLine(line.toStdString());
+    file.Close();
+}
+
+void Tmemlet::Drucken1Click() {
+    TPrinterText printer;
+    printer.Open();
+    printer.SetFont(memo->Font());
+    for (const QString& line : memo->Lines()) printer.WriteLine(line);
+    printer.Close();
+}
+
+void Tmemlet::Schriftart1Click() {
+    TBehindWhileOpen behind(FMain);
+    if (const auto font = Dialogs().Font(this, memo->Font())) memo->SetFont(*font);
+}
+
+void Tmemlet::Farbe1Click() {
+    TBehindWhileOpen behind(FMain);
+    if (const auto color = Dialogs().Color(this, memo->Color())) memo->SetColor(*color);
+}
+
+void Tmemlet::definiereStandard1Click() {
+    FMain->IniCon.WriteValue(FMain->EncodeNoteRecord(FMain->FindNote(Tag), false));
+}
+
+void Tmemlet::Beenden1Click() {
+    if (FMain->iniAbfrage.ReadBoolValue()) {
+        close();
+        return;
+    }
+    CenterOnPoint(FMain->frmAbfrage, QPoint(x() + width() / 2, y() + height() / 2));
+    switch (Dialogs().Modal(FMain->frmAbfrage)) {
+    case arYes: close(); break;
+    case arHideOnly: HideNote(); break;
+    default: break;
+    }
+}

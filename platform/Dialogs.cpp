@@ -1,0 +1,56 @@
+#include "Dialogs.h"
+
+#include "FontDialog.h"
+#include "SysColors.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+
+#include <filesystem>
+
+namespace {
+std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogSpec& Spec, bool Save) {
+    QFileDialog dialog(Parent, Spec.Title);
+    dialog.setNameFilters(Spec.Filters);
+    dialog.setDefaultSuffix(Spec.DefaultExt);
+    dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A name can be typed; an existing file is overwritten without a question.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (Save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+TDialogSeam Desktop() {
+    TDialogSeam d;
+    d.OpenFile = [](QWidget* p, const TFileDialogSpec& s) { return RunFileDialog(p, s, false); };
+    d.SaveFile = [](QWidget* p, const TFileDialogSpec& s) { return RunFileDialog(p, s, true); };
+    d.Font = [](QWidget* p, const TFontData& f) { return ExecuteFontDialog(p, f); };
+    d.Color = [](QWidget* p, TColor c) -> std::optional<TColor> {
+        const QColor chosen = QColorDialog::getColor(TColorToQColor(c), p);
+        if (!chosen.isValid()) return std::nullopt;
+        return QColorToTColor(chosen);
+    };
+    d.Modal = [](QDialog* dialog) { return dialog->exec(); };
+    d.MessageBeep = [](unsigned) { QApplication::beep(); };
+    return d;
+}
+} // namespace
+
+TDialogSeam& Dialogs() {
+    static TDialogSeam seam = Desktop();
+    return seam;
+}
+
+void ResetDialogs() { Dialogs() = Desktop(); }
+
+std::string ApplyDefaultExt(const std::string& FileName, const QString& Ext, bool ForOpen) {
+    if (Ext.isEmpty()) return FileName;
+    const std::filesystem::path p(FileName);
+    if (p.has_extension() && p.extension() != ".") return FileName;
+    std::error_code ec;
+    if (ForOpen && std::filesystem::exists(p, ec)) return FileName;
+    return FileName + "." + Ext.toStdString();
+}

@@ -1,0 +1,119 @@
+#include "FontDialog.h"
+
+#include "Fonts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+constexpr std::pair<const char*, TColor> kColors[] = {
+    {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000},  {"Olive", 0x008080},
+    {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},   {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},   {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+};
+
+QIcon Swatch(TColor Color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(TColorToQColor(Color));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray); // keeps White visible on a white list
+    painter.drawRect(0, 0, 15, 15);
+    return QIcon(pixmap);
+}
+} // namespace
+
+TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(QStringLiteral("Font"));
+
+    FChooser = new QFontDialog(this);
+    FChooser->setObjectName(QStringLiteral("fontChooser"));
+    FChooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    FChooser->setWindowFlags(Qt::Widget);
+    // As a dialog of its own it would take Escape and Return for itself, and Escape would hide it.
+    FChooser->installEventFilter(this);
+
+    FColorBox = new QComboBox(this);
+    FColorBox->setObjectName(QStringLiteral("colorBox"));
+    for (const auto& [name, color] : kColors)
+        FColorBox->addItem(Swatch(color), QString::fromLatin1(name), color);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), this);
+    colorLabel->setObjectName(QStringLiteral("colorLabel"));
+    colorLabel->setBuddy(FColorBox);
+    auto* colorRow = new QFormLayout;
+    colorRow->addRow(colorLabel, FColorBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FChooser);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+}
+
+bool TFontDialog::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FChooser && Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->matches(QKeySequence::Cancel)) {
+            reject();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+TFontData TFontDialog::Font() const {
+    const QFont f = FChooser->currentFont();
+    TFontData result;
+    result.Name = f.family().toStdString();
+    result.Size = qRound(f.pointSizeF());
+    result.Bold = f.bold();
+    result.Italic = f.italic();
+    result.Underline = f.underline();
+    result.StrikeOut = f.strikeOut();
+    result.Color = FColorBox->currentData().toInt();
+    result.Pitch = FPitch;
+    return result;
+}
+
+void TFontDialog::SetFont(const TFontData& Font) {
+    FChooser->setCurrentFont(ToQFont(Font));
+    SetColor(Font.Color);
+    FPitch = Font.Pitch;
+}
+
+void TFontDialog::SetColor(TColor Color) {
+    int index = FColorBox->findData(Color);
+    if (index < 0) {
+        // One custom entry at most, after the classic colours.
+        index = static_cast<int>(std::size(kColors));
+        if (FColorBox->count() == index) FColorBox->addItem(QString(), QVariant());
+        FColorBox->setItemText(index, QStringLiteral("Custom"));
+        FColorBox->setItemIcon(index, Swatch(Color));
+        FColorBox->setItemData(index, Color);
+    }
+    FColorBox->setCurrentIndex(index);
+}
+
+std::optional<TFontData> ExecuteFontDialog(QWidget* Parent, const TFontData& Initial) {
+    TFontDialog dialog(Parent);
+    dialog.SetFont(Initial);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Font();
+}

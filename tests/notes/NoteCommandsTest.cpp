@@ -1,0 +1,277 @@
+// The note's context menu: enabling, editing, the caption that follows the first line, files, font and
+// colour with every note put behind meanwhile, and the default appearance.
+#include "NotesFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+#include <QTextBlock>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+class NoteCommandsTest : public NotesFixture {
+protected:
+    Tmemlet* NewNote(const QString& Text = {}) {
+        if (!Main) Start();
+        Tmemlet* note = Main->CreateNote(Record(100, 100, 198, 115, 115, false, true, true));
+        note->memo->setPlainText(Text);
+        return note;
+    }
+    void Select(Tmemlet* Note, int From, int To) {
+        QTextCursor c = Note->memo->textCursor();
+        c.setPosition(From);
+        c.setPosition(To, QTextCursor::KeepAnchor);
+        Note->memo->setTextCursor(c);
+    }
+    void Caret(Tmemlet* Note, int At) { Select(Note, At, At); }
+    QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
+    std::string File(const char* Name) const { return Dir.filePath(Name).toStdString(); }
+    std::string ReadFile(const std::string& Name) const {
+        std::ifstream in(Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(NoteCommandsTest, MenuInItsOrder) {
+    Tmemlet* note = NewNote();
+    QStringList captions;
+    for (QAction* a : note->pop->actions()) captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, QStringList({"Open...", "Save...", "-", "Cut", "Paste", "Copy", "Delete", "-", "Properties",
+                                     "-", "Print", "-", "Minimize", "Hide", "Close"}));
+    QStringList properties;
+    for (QAction* a : note->Eigenschaften1->menu()->actions()) properties << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(properties, QStringList({"Always on top", "-", "Font...", "Color...", "-", "Define default"}));
+}
+
+TEST_F(NoteCommandsTest, EnablingFollowsTextAndClipboard) {
+    Tmemlet* note = NewNote();
+    QGuiApplication::clipboard()->clear();
+    note->popPopup();
+    for (QAction* a : {note->Speichern1, note->Ausschneiden1, note->Einfgen1, note->Kopieren1, note->Lschen1})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(note->ffnen1->isEnabled());
+
+    QGuiApplication::clipboard()->setText("x");
+    note->memo->setPlainText("text");
+    note->popPopup();
+    for (QAction* a : {note->Speichern1, note->Ausschneiden1, note->Einfgen1, note->Kopieren1, note->Lschen1})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(NoteCommandsTest, EditCommandsWithAndWithoutSelection) {
+    struct Case {
+        const char* Name;
+        void (Tmemlet::*Command)();
+        int From, To;       // the selection; equal for none
+        QString Text;       // the note's text afterwards
+        QString Clip;       // the clipboard afterwards
+        int CaretAfter;
+    };
+    const Case cases[] = {
+        {"cut all", &Tmemlet::Ausschneiden1Click, 2, 2, "", "abcdef", 0},
+        {"cut selection", &Tmemlet::Ausschneiden1Click, 1, 3, "adef", "bc", 1},
+        {"copy all", &Tmemlet::Kopieren1Click, 4, 4, "abcdef", "abcdef", 4},
+        {"copy selection", &Tmemlet::Kopieren1Click, 3, 5, "abcdef", "de", 3},
+        {"delete all", &Tmemlet::Lschen1Click, 2, 2, "", "clip", 0},
+        {"delete selection", &Tmemlet::Lschen1Click, 0, 2, "cdef", "clip", 0},
+        {"paste at caret", &Tmemlet::Einfgen1Click, 2, 2, "abclipcdef", "clip", 2},
+        {"paste over selection", &Tmemlet::Einfgen1Click, 1, 5, "aclipf", "clip", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tmemlet* note = NewNote("abcdef");
+        QGuiApplication::clipboard()->setText("clip");
+        Select(note, c.From, c.To);
+        (note->*c.Command)();
+        EXPECT_EQ(note->memo->toPlainText(), c.Text);
+        EXPECT_EQ(Clipboard(), c.Clip);
+        EXPECT_EQ(note->memo->textCursor().position(), c.CaretAfter);
+        EXPECT_FALSE(note->memo->textCursor().hasSelection());
+    }
+}
+
+TEST_F(NoteCommandsTest, PastedFormattedTextTakesTheNotesAppearance) {
+    Tmemlet* note = NewNote("ab");
+    auto* mime = new QMimeData;
+    mime->setHtml("<b><i><u><s><span style='color:red; font-size:30pt'>bold</span></s></u></i></b>");
+    mime->setText("bold");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    Caret(note, 1);
+    note->Einfgen1Click();
+    EXPECT_EQ(note->memo->toPlainText(), "aboldb");
+    EXPECT_EQ(note->memo->textCursor().position(), 1);
+    QTextCursor c(note->memo->document());
+    c.setPosition(3);
+    const QTextCharFormat f = c.charFormat();
+    EXPECT_FALSE(f.font().bold() || f.fontItalic() || f.fontUnderline() || f.fontStrikeOut());
+    EXPECT_FALSE(f.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_FALSE(f.hasProperty(QTextFormat::FontPointSize));
+}
+
+TEST_F(NoteCommandsTest, CaptionAndTrayCaptionFollowTheFirstShownLine) {
+    Tmemlet* note = NewNote();
+    Main->NotesChanged = false;
+    const QString longLine = "a first line long enough to be wrapped in a narrow note, with more words after";
+    note->memo->setPlainText(longLine + "\nsecond");
+    EXPECT_TRUE(Main->NotesChanged);
+    const QStringList shown = note->memo->Lines();
+    ASSERT_GT(shown.size(), 2); // wrapped
+    EXPECT_TRUE(longLine.startsWith(shown[0].trimmed()));
+    EXPECT_LT(shown[0].size(), longLine.size());
+    EXPECT_EQ(note->topLabel->text(), shown[0]);
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), shown[0]);
+
+    note->memo->setPlainText("Tom & Jerry");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "Tom & Jerry");
+    note->memo->clear();
+    EXPECT_EQ(note->topLabel->text(), "");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "");
+}
+
+TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
+    Start();
+    Tmemlet* a = NewNote();
+    Tmemlet* b = NewNote();
+    Tmemlet* behind = Main->CreateNote(Record(300, 300, 198, 115, 115, false, false, true));
+    b->HideNote();
+    auto onTopEverywhere = [&](Tmemlet* n, bool onTop) {
+        EXPECT_EQ(n->IsOnTop, onTop);
+        EXPECT_EQ(bool(n->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_EQ(n->ImmerimVordergrund->isChecked(), onTop);
+        EXPECT_EQ(n->spTop->Hint(), onTop ? "Background" : "Always on top");
+        EXPECT_EQ(n->spTop->Glyph(), onTop ? iTop : iNotop);
+        EXPECT_EQ(TrayTick(n->Tag, nmOnTop), onTop);
+    };
+    TFontData chosen = a->memo->Font();
+    chosen.Name = "DejaVu Serif";
+    chosen.Size = 14;
+    chosen.Italic = true;
+    chosen.Color = 0x0000FF;
+    int asked = 0;
+    Dialogs().Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
+        ++asked;
+        EXPECT_EQ(initial, a->memo->Font());
+        for (Tmemlet* n : {a, b, behind}) onTopEverywhere(n, false);
+        return chosen;
+    };
+    a->Schriftart1Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(a->memo->Font(), chosen);
+    onTopEverywhere(a, true);
+    onTopEverywhere(b, true);
+    onTopEverywhere(behind, false);
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_FALSE(TrayTick(b->Tag, nmVisible));
+    EXPECT_TRUE(TrayTick(a->Tag, nmVisible));
+
+    // Cancelled, the colour stays; the styles come back all the same.
+    Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
+    const TColor before = a->memo->Color();
+    a->Farbe1Click();
+    EXPECT_EQ(a->memo->Color(), before);
+    onTopEverywhere(a, true);
+    Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
+    a->Farbe1Click();
+    EXPECT_EQ(a->memo->Color(), 0x00FFFF);
+}
+
+TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
+    Tmemlet* note = NewNote("old text");
+    std::ofstream(File("notes.txt"), std::ios::binary) << "Gr\xC3\xBC\xC3\x9F" "e\r\nzweite Zeile\r\n";
+    std::ofstream(File("latin.txt"), std::ios::binary) << "Gr\xFC\xDF" "e\rx";
+    std::vector<TFileDialogSpec> specs;
+    std::string answer;
+    Dialogs().OpenFile = [&](QWidget*, const TFileDialogSpec& s) -> std::optional<std::string> {
+        specs.push_back(s);
+        EXPECT_FALSE(note->IsOnTop);
+        return answer;
+    };
+
+    Main->NotesChanged = false;
+    answer = File("notes"); // the default extension finds notes.txt
+    Guarded([&] { note->ffnen1Click(); });
+    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nzweite Zeile\n");
+    EXPECT_EQ(note->topLabel->text(), "Grüße");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "Grüße");
+    EXPECT_TRUE(Main->NotesChanged);
+    ASSERT_EQ(specs.size(), 1u);
+    EXPECT_EQ(specs[0].Title, "Open");
+    EXPECT_EQ(specs[0].Filters, QStringList({"Textdateien (*.txt)", "alle Dateien (*)"}));
+    EXPECT_EQ(specs[0].DefaultExt, "txt");
+
+    answer = File("latin.txt");
+    Guarded([&] { note->ffnen1Click(); });
+    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nx");
+
+    answer = File("missing.txt");
+    EXPECT_FALSE(Guarded([&] { note->ffnen1Click(); }));
+    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nx");
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QString::fromStdString("Kann Datei " + File("missing.txt") + " nicht öffnen."));
+    EXPECT_TRUE(note->IsOnTop);
+    EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
+    Tmemlet* note = NewNote();
+    note->SetWidth(120);
+    note->memo->setPlainText("one two three four five six seven eight nine ten eleven\nlast\n");
+    const QStringList shown = note->memo->Lines();
+    ASSERT_GT(shown.size(), 2);
+    std::string answer = File("saved");
+    Dialogs().SaveFile = [&](QWidget*, const TFileDialogSpec& s) -> std::optional<std::string> {
+        EXPECT_EQ(s.Title, "Save");
+        return answer;
+    };
+    std::ofstream(File("saved.txt")) << "something much longer that was there before and must go entirely";
+    note->Speichern1Click();
+    std::string expected;
+    for (const QString& l : shown) expected += l.toStdString() + "\r\n";
+    EXPECT_EQ(ReadFile(File("saved.txt")), expected);
+    EXPECT_EQ(expected.substr(expected.size() - 6), "last\r\n");
+
+    answer = File("no/such/folder/x.txt");
+    EXPECT_FALSE(Guarded([&] { note->Speichern1Click(); }));
+    EXPECT_EQ(Errors.value(0), "Ungültiger Dateiname.");
+    EXPECT_TRUE(note->IsOnTop);
+
+    // Cancelled: nothing written.
+    Dialogs().SaveFile = [](QWidget*, const TFileDialogSpec&) -> std::optional<std::string> { return std::nullopt; };
+    fs::remove(File("saved.txt"));
+    note->Speichern1Click();
+    EXPECT_FALSE(fs::exists(File("saved.txt")));
+}
+
+TEST_F(NoteCommandsTest, DefineDefaultThenNew) {
+    Start();
+    Tmemlet* note = Main->CreateNote(Record(300, 40, 250, 14, 160, true, false, true));
+    TFontData font = note->memo->Font();
+    font.Name = "DejaVu Sans Mono";
+    font.Size = 12;
+    font.Bold = true;
+    note->memo->SetFont(font);
+    note->memo->SetColor(0x80FFFF);
+    note->definiereStandard1Click();
+
+    Tmemlet* fresh = Main->CreateNote("neu");
+    EXPECT_EQ(Main->EncodeNoteRecord(fresh, false).substr(8),
+              Main->EncodeNoteRecord(note, false).substr(8)); // all but the place
+    EXPECT_EQ(fresh->pos(), QPoint(314, 54));
+    EXPECT_TRUE(fresh->IsMinimized);
+    EXPECT_EQ(fresh->NormalHeight, 160);
+    EXPECT_EQ(fresh->memo->Font(), font);
+}
+
+TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {
+    TMainEnv env;
+    env.StoreFileName = StorePath();
+    env.IniFileName = Dir.filePath("missing/Memlets.INI").toStdString();
+    env.Shell = RecordingShell();
+    Main = std::make_unique<TfrmMain>(env);
+    Tmemlet* note = NewNote();
+    EXPECT_FALSE(Guarded([&] { note->definiereStandard1Click(); }));
+    EXPECT_EQ(Errors.value(0), QString::fromStdString("Kann nicht nach " + env.IniFileName + " schreiben."));
+}
