@@ -20,7 +20,9 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Captio
 }
 } // namespace
 
-TfrmAbfrage::TfrmAbfrage(QWidget* Parent) : QDialog(Parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAbfrage"));
     setWindowTitle(QStringLiteral("Close"));
     QFont font(QStringLiteral("MS Sans Serif"));

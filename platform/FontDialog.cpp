@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <utility>
 
 namespace {

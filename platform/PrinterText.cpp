@@ -53,8 +53,7 @@ void TPrinterText::SetFont(const TFontData& Font) {
 }
 
 void TPrinterText::ApplyFont() {
-    // Point sizes count on the printer's resolution, not the screen's.
-    FFont = QFont(ToQFont(FFontData), FPrinter.get());
+    FFont = ToQFont(FFontData);
     FPainter->setFont(FFont);
     FPainter->setPen(TColorToQColor(FFontData.Color));
 }

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRect>
@@ -244,6 +246,27 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
     StartTray();
     EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000)) << "the stand-in stayed";
     EXPECT_TRUE(WaitForWindow("^Memlets$", SmallIcon, 10000, "--class")) << "the icon did not move into the tray";
+    CloseProgram();
+}
+
+TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
+    WriteStore("\b" + kRecA + "\r\nfirst\r\n");
+    Launch();
+    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    ASSERT_TRUE(note);
+    const QPoint inText = note->Geometry.topLeft() + QPoint(100, 60);
+    Click(inText, 1);
+    RunTool("xdotool", {"type", "--delay", "20", "typed here"});
+    QElapsedTimer sinceTyping;
+    sinceTyping.start();
+    ASSERT_TRUE(WaitFor([&] { return ReadStore().contains("typed here"); }, 15000)) << "the text never reached the store";
+    EXPECT_LE(sinceTyping.elapsed(), 10500);
+
+    const QByteArray saved = ReadStore();
+    const QDateTime written = QFileInfo(Store).lastModified();
+    QThread::msleep(10500);
+    EXPECT_EQ(ReadStore(), saved);
+    EXPECT_EQ(QFileInfo(Store).lastModified(), written) << "an idle program wrote the store again";
     CloseProgram();
 }
 

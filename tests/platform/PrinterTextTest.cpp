@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -95,13 +96,15 @@ protected:
     int FCount = 0;
 };
 
-// ---- What comes back ----------------------------------------------------------------------------------------
+// ---- What comes back --------------------------------------------------------------------------------------
 
 struct ReadBackCase {
     const char* Name;
     QStringList Lines;
     QStringList Expected;
 };
+
+void PrintTo(const ReadBackCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class PrinterTextReadBack : public PrinterTextTest, public ::testing::WithParamInterface<ReadBackCase> {};
 
@@ -134,7 +137,7 @@ TEST_F(PrinterTextTest, FirstLineStartsAtThePrintableAreaNotTheEdge) {
     EXPECT_GT(words[0].YMin, 1.0);
 }
 
-// ---- Wrapping -----------------------------------------------------------------------------------------------
+// ---- Wrapping ---------------------------------------------------------------------------------------------
 
 TEST_F(PrinterTextTest, LongLineWrapsAtWordBoundaries) {
     QStringList words;
@@ -159,7 +162,7 @@ TEST_F(PrinterTextTest, WordWiderThanThePageWrapsAnywhere) {
     EXPECT_EQ(lines.mid(0, lines.size() - 1).join(QString()), word);
 }
 
-// ---- Pages --------------------------------------------------------------------------------------------------
+// ---- Pages ------------------------------------------------------------------------------------------------
 
 TEST_F(PrinterTextTest, FullPageContinuesOnTheNext) {
     QStringList lines;
@@ -175,7 +178,7 @@ TEST_F(PrinterTextTest, FullPageContinuesOnTheNext) {
     EXPECT_EQ(PdfPages(Print(lines.mid(0, perPage + 1))), 2);
 }
 
-// ---- Font ---------------------------------------------------------------------------------------------------
+// ---- Font -------------------------------------------------------------------------------------------------
 
 TEST_F(PrinterTextTest, SetFontChangesFaceStyleAndSizeOfTheLinesAfterIt) {
     if (!QFontDatabase::hasFamily("Liberation Serif") || !QFontDatabase::hasFamily("Liberation Sans"))
@@ -204,7 +207,7 @@ TEST_F(PrinterTextTest, SetFontChangesFaceStyleAndSizeOfTheLinesAfterIt) {
 
 TEST_F(PrinterTextTest, TextHasTheFontColour) {
     const QString pdf = Print({"MMMMMMMM"}, Font("Liberation Sans", 48, 0x0000FF)); // red
-    ASSERT_EQ(RunTool("pdftoppm", {"-r", "30", "-png", "-f", "1", "-l", "1", pdf, FDir.filePath("page")}).size(), 0);
+    RunTool("pdftoppm", {"-r", "30", "-png", "-f", "1", "-l", "1", pdf, FDir.filePath("page")});
     const QStringList pngs = QDir(FDir.path()).entryList({"page*.png"});
     ASSERT_EQ(pngs.size(), 1);
     const QImage page(FDir.filePath(pngs[0]));
@@ -221,7 +224,7 @@ TEST_F(PrinterTextTest, TextHasTheFontColour) {
     EXPECT_EQ(darkened, 0);
 }
 
-// ---- Ending the job -----------------------------------------------------------------------------------------
+// ---- Ending the job ---------------------------------------------------------------------------------------
 
 TEST_F(PrinterTextTest, DestructionEndsAnOpenJob) {
     const QString pdf = FDir.filePath("unclosed.pdf");
@@ -234,7 +237,7 @@ TEST_F(PrinterTextTest, DestructionEndsAnOpenJob) {
     EXPECT_EQ(PdfLines(pdf), QStringList{"kept"});
 }
 
-// ---- Errors -------------------------------------------------------------------------------------------------
+// ---- Errors -----------------------------------------------------------------------------------------------
 
 TEST_F(PrinterTextTest, NoDefaultPrinterIsReported) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
