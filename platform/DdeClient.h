@@ -1,0 +1,79 @@
+// DDE conversations over the session bus. A server owns the bus name of its service and exports one method,
+// Execute(topic, macro text); a client links to the owner of that name and sends it macros.
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusPendingCall>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The bus name for a service. Characters a bus name cannot hold are written as _XX (hex).
+QString DdeBusName(const QString& Service);
+
+inline const char* kDdePath = "/Dde";
+inline const char* kDdeInterface = "org.memlets.Dde";
+
+// The program that serves Service: the first file of Dirs, in their order, whose name is Service without
+// regard to case (an exact match first within one folder) and which may be run. Empty when there is none.
+QString FindServerProgram(const QString& Service, const QStringList& Dirs);
+
+// Where a server program is looked for: beside the running program, then on PATH (absolute entries only).
+QStringList DefaultServerProgramDirs();
+
+class TDdeClientConv : public QObject {
+    Q_OBJECT
+public:
+    explicit TDdeClientConv(QObject* Owner = nullptr);
+    ~TDdeClientConv() override;
+
+    // Closes any open link and opens a conversation with the owner of Service's bus name. When nobody owns
+    // it, starts the service's program with Topic as its argument and waits a few seconds for the name to
+    // appear. True when the conversation is open.
+    virtual bool SetLink(const QString& Service, const QString& Topic);
+    // Sends the macro without waiting for its answer. False when no conversation is open, the server has
+    // ended it, or a macro sent with WaitFlg has not been answered yet.
+    virtual bool ExecuteMacro(const QByteArray& Cmd, bool WaitFlg);
+    virtual void CloseLink();
+
+    QString Service() const { return FService; }
+    QString Topic() const { return FTopic; }
+
+protected:
+    virtual QStringList ServerProgramDirs() const { return DefaultServerProgramDirs(); }
+
+private:
+    QString FService;
+    QString FTopic;
+    QString FServer; // the unique bus name of the server while the conversation is open
+    std::optional<QDBusPendingCall> FPending;
+};
+
+// The server half: owns the service's bus name while it exists and hands each macro to OnExecute with the
+// unique bus name of the client that sent it.
+class TDdeServer : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.memlets.Dde")
+public:
+    using TOnExecute =
+        std::function<bool(const QString& Client, const QString& Topic, const QByteArray& Macro)>;
+    TDdeServer(const QString& Service, TOnExecute OnExecute,
+               QDBusConnection Bus = QDBusConnection::sessionBus(), QObject* Parent = nullptr);
+    ~TDdeServer() override;
+    // False when there is no bus, or another program owns the name.
+    bool Registered() const { return FRegistered; }
+
+public slots:
+    bool Execute(const QString& Topic, const QByteArray& Macro);
+
+private:
+    QDBusConnection FBus;
+    QString FName;
+    TOnExecute FOnExecute;
+    bool FRegistered = false;
+};

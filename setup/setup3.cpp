@@ -1,0 +1,94 @@
+#include "setup3.h"
+
+#include "SysColors.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr int ClientWidth = 385, ClientHeight = 192;
+constexpr QRect LabelBounds(10, 10, 366, 31);
+constexpr QRect ListBounds(10, 50, 366, 101);
+constexpr QRect OkBounds(110, 160, 75, 25);
+constexpr QRect CancelBounds(200, 160, 75, 25);
+constexpr int ResultOk = 1, ResultCancel = 2;
+
+const char* const ProgramName = "Memlets";
+
+QPushButton* MakeButton(QDialog* Parent, const char* Name, const QString& Caption, QRect Bounds, int Result) {
+    auto* b = new QPushButton(Caption, Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setGeometry(Bounds);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, Parent, [Parent, Result] { Parent->done(Result); });
+    return b;
+}
+} // namespace
+
+TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
+    : QDialog(Parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAuswahl"));
+    setWindowTitle(QStringLiteral("Setup"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
+    setPalette(pal);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    // Created in tab order: the first in the chain has the focus when the dialog opens.
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("Ok"), OkBounds, ResultOk);
+    BitBtn1->setDefault(true);
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("Cancel"), CancelBounds, ResultCancel);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, ListBox1);
+
+    FormCreate();
+    FitLabel();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(0, 0), size());
+        place.moveCenter(screen->geometry().center());
+        move(place.topLeft());
+    }
+}
+
+void TfrmAuswahl::FormCreate() {
+    Label1->setText(QStringLiteral("Found more than one copy of \"%1\". Please select the correct folder")
+                        .arg(QLatin1String(ProgramName)));
+}
+
+void TfrmAuswahl::FitLabel() {
+    // The designed rows may not hold the text in a substituted font; then everything below moves down.
+    const int extra = std::max(0, Label1->heightForWidth(LabelBounds.width()) - LabelBounds.height());
+    Label1->setGeometry(LabelBounds.adjusted(0, 0, 0, extra));
+    ListBox1->setGeometry(ListBounds.translated(0, extra));
+    BitBtn1->setGeometry(OkBounds.translated(0, extra));
+    BitBtn2->setGeometry(CancelBounds.translated(0, extra));
+    setFixedSize(ClientWidth, ClientHeight + extra);
+}
+
+void TfrmAuswahl::SetPaths(const std::vector<std::string>& Paths) {
+    ListBox1->clear();
+    for (const std::string& p : Paths) ListBox1->addItem(QFile::decodeName(QByteArray::fromStdString(p)));
+    // Nothing is proposed: the user has to choose.
+    ListBox1->setCurrentRow(-1);
+}
+
+int TfrmAuswahl::SelectedIndex() const {
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox1->row(selected.first());
+}
+
+void TfrmAuswahl::reject() { done(ResultCancel); }

@@ -1,0 +1,52 @@
+#include "uPm.h"
+
+namespace {
+// The macros carry their arguments as they are: an argument must not hold what ends it or the macro.
+bool Plain(const QString& Arg, QStringView Forbidden) {
+    for (QChar c : Arg)
+        if (Forbidden.contains(c)) return false;
+    return true;
+}
+
+constexpr QStringView kBareForbidden = u"\",()[]";
+constexpr QStringView kQuotedForbidden = u"\"[]";
+} // namespace
+
+TProgMan::TProgMan(QObject* Owner, std::unique_ptr<TDdeClientConv> Conv)
+    : QObject(Owner), FConv(Conv ? Conv.release() : new TDdeClientConv) {
+    Connect();
+}
+
+TProgMan::~TProgMan() {
+    FConv->CloseLink();
+    delete FConv;
+}
+
+void TProgMan::Connect() {
+    if (!FConv->SetLink(QStringLiteral("PROGMAN"), QStringLiteral("PROGMAN"))) {
+        delete FConv;
+        FConv = nullptr;
+        throw EProgManError("Failed to establish DDE Link");
+    }
+}
+
+bool TProgMan::ExecMacro(const QString& Macro) {
+    return FConv->ExecuteMacro(Macro.toUtf8(), false);
+}
+
+void TProgMan::CreateGroup(const QString& GroupName, bool ShowIt) {
+    const std::string group = GroupName.toStdString();
+    if (!Plain(GroupName, kBareForbidden) ||
+        !ExecMacro(QLatin1String("[CreateGroup(") + GroupName + QLatin1String(")]")))
+        throw EProgManError("Could not create group " + group);
+    if (!ShowIt) return;
+    if (!ExecMacro(QLatin1String("[ShowGroup(") + GroupName + QLatin1String(", 1)]")))
+        throw EProgManError("Could not show group " + group);
+}
+
+void TProgMan::AddItem(const QString& CmdLine, const QString& ItemName) {
+    if (!Plain(CmdLine, kBareForbidden) || !Plain(ItemName, kQuotedForbidden) ||
+        !ExecMacro(QLatin1String("[AddItem(") + CmdLine + QLatin1String(", \"") + ItemName +
+                   QLatin1String("\", ") + CmdLine + QLatin1String(")]")))
+        throw EProgManError("Could not add item " + ItemName.toStdString());
+}

@@ -1,0 +1,33 @@
+// The installer's link to Program Manager: creates program groups and adds items to them through DDE macros.
+#pragma once
+
+#include "DdeClient.h"
+#include "SysUtils.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class EProgManError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TProgMan : public QObject {
+    Q_OBJECT
+public:
+    // Opens the conversation with Program Manager; Conv is a conversation to use in place of a real one.
+    // Raises EProgManError when no link can be established.
+    explicit TProgMan(QObject* Owner = nullptr, std::unique_ptr<TDdeClientConv> Conv = nullptr);
+    ~TProgMan() override;
+
+    void CreateGroup(const QString& GroupName, bool ShowIt);
+    void AddItem(const QString& CmdLine, const QString& ItemName);
+
+private:
+    void Connect();
+    bool ExecMacro(const QString& Macro);
+
+    TDdeClientConv* FConv;
+};

@@ -1,0 +1,180 @@
+#include "uSearch.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Handling events costs a round through the event dispatcher, far more than one entry of the walk; a few
+// milliseconds between two rounds keep the window just as responsive.
+constexpr auto MessageInterval = std::chrono::milliseconds(5);
+
+void ProcessPendingMessages() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    if (Clock::now() - last < MessageInterval || !QCoreApplication::instance()) return;
+    QCoreApplication::processEvents();
+    last = Clock::now();
+}
+
+void SetOverrideBusyCursor(bool Busy) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    // Pushed and popped, so that whatever pointer was overridden before comes back.
+    if (Busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TSearchHooks DesktopHooks() { return {ProcessPendingMessages, SetOverrideBusyCursor}; }
+
+// Which mount a folder lies on. The mount id tells bind mounts of one file system apart, which the device
+// number cannot, and keeps btrfs subvolumes, which have device numbers of their own, inside their mount.
+struct TMount {
+    bool HasId = false;
+    std::uint64_t Id = 0;
+    std::uint32_t Major = 0, Minor = 0;
+
+    explicit TMount(const struct statx& S)
+        : HasId((S.stx_mask & STATX_MNT_ID) != 0), Id(S.stx_mnt_id), Major(S.stx_dev_major),
+          Minor(S.stx_dev_minor) {}
+    bool operator==(const TMount& Other) const {
+        if (HasId && Other.HasId) return Id == Other.Id;
+        return Major == Other.Major && Minor == Other.Minor;
+    }
+};
+
+struct TDirCloser {
+    void operator()(DIR* Dir) const { closedir(Dir); }
+};
+
+char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
+struct TWalk {
+    std::string Upper; // the name looked for, upper-cased
+    std::vector<std::string>& List;
+    const std::function<void()>& ProcessMessages;
+    TMount Mount;
+
+    bool Matches(const char* Name) const {
+        std::size_t i = 0;
+        for (; Name[i] != '\0'; ++i)
+            if (i >= Upper.size() || UpperAscii(Name[i]) != Upper[i]) return false;
+        return i == Upper.size();
+    }
+
+    void Processed() const {
+        if (ProcessMessages) ProcessMessages();
+    }
+
+    // Walks the folder open as Fd, which it takes over.
+    void Walk(int Fd, const std::string& Path) {
+        std::unique_ptr<DIR, TDirCloser> dir(fdopendir(Fd));
+        if (!dir) {
+            close(Fd);
+            return;
+        }
+        while (const dirent* entry = readdir(dir.get())) {
+            Visit(dirfd(dir.get()), Path, *entry);
+            Processed();
+        }
+        Processed();
+    }
+
+    void Visit(int DirFd, const std::string& Path, const dirent& Entry) {
+        const char* name = Entry.d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return;
+        unsigned char type = Entry.d_type;
+        if (type == DT_DIR || type == DT_UNKNOWN) {
+            struct statx s {};
+            if (statx(DirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &s) != 0)
+                return;
+            if (S_ISDIR(s.stx_mode)) {
+                if (!(TMount(s) == Mount)) return;
+                const int fd = openat(DirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (fd >= 0) Walk(fd, JoinPath(Path, name));
+                return;
+            }
+            type = S_ISREG(s.stx_mode) ? DT_REG : S_ISLNK(s.stx_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if ((type != DT_REG && type != DT_LNK) || !Matches(name)) return;
+        // A link counts when it leads to a file; a linked folder is never entered.
+        struct stat target {};
+        if (type == DT_LNK && (fstatat(DirFd, name, &target, 0) != 0 || !S_ISREG(target.st_mode))) return;
+        List.push_back(JoinPath(Path, name));
+    }
+};
+
+class TBusyCursor {
+public:
+    explicit TBusyCursor(const std::function<void(bool)>& Set) : Set_(Set) {
+        if (Set_) Set_(true);
+    }
+    ~TBusyCursor() {
+        if (Set_) Set_(false);
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    std::function<void(bool)> Set_;
+};
+} // namespace
+
+TSearchHooks& SearchHooks() {
+    static TSearchHooks hooks = DesktopHooks();
+    return hooks;
+}
+
+void ResetSearchHooks() { SearchHooks() = DesktopHooks(); }
+
+std::string GetWinDir() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return config;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+        home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    return home.empty() ? std::string() : JoinPath(home, ".config");
+}
+
+std::string JoinPath(const std::string& Folder, const std::string& Name) {
+    if (!Folder.empty() && Folder.back() == '/') return Folder + Name;
+    return Folder + "/" + Name;
+}
+
+void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List) {
+    const TSearchHooks hooks = SearchHooks();
+    TBusyCursor busy(hooks.SetBusyCursor);
+    const int fd = open(Folder.empty() ? "/" : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct statx s {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &s) != 0) {
+        close(fd);
+        return;
+    }
+    std::string upper = FileName;
+    for (char& c : upper) c = UpperAscii(c);
+    TWalk walk{std::move(upper), List, hooks.ProcessMessages, TMount(s)};
+    walk.Walk(fd, Folder);
+}
+
+void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
+                     const std::vector<TDrive>& Drives) {
+    for (const TDrive& d : Drives) {
+        if (d.Type == DRIVE_FIXED || d.Type == DRIVE_REMOTE || d.Type == DRIVE_NO_ROOT_DIR)
+            SearchFolder(d.Root, FileName, List);
+    }
+}

@@ -1,0 +1,35 @@
+// The installer's search for earlier copies of the program on every local and network drive.
+#pragma once
+
+#include "Drives.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The folder tree that holds the user's configuration and so the Startup group: $XDG_CONFIG_HOME, or
+// ~/.config when that is unset, empty or relative. Empty when no home folder is known.
+std::string GetWinDir();
+
+// Folder and Name with one slash between them; an empty Folder stands for the root.
+std::string JoinPath(const std::string& Folder, const std::string& Name);
+
+// Appends to List the path of every file below Folder (empty: the root) whose name is FileName, compared with
+// the ASCII letters upper-cased; the paths keep their case. Depth-first, each folder's entries in the order
+// the file system gives them, a subfolder searched completely before the entries after it. Stays on Folder's
+// mount, enters no linked folder, and skips a folder it cannot list.
+void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List);
+
+// SearchFolder from the root of each fixed, network and rootless drive, in the order of Drives.
+void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
+                     const std::vector<TDrive>& Drives = LogicalDrives());
+
+// The walk's hooks, replaceable by tests and benchmarks: message processing after every entry, and the busy
+// pointer. An empty hook does nothing.
+struct TSearchHooks {
+    std::function<void()> ProcessMessages;
+    std::function<void(bool Busy)> SetBusyCursor;
+};
+TSearchHooks& SearchHooks();
+// Puts the desktop hooks back.
+void ResetSearchHooks();

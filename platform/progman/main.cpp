@@ -1,1 +1,38 @@
-int main() { return 0; }
+// Program Manager for the installer: serves the PROGMAN topic of the PROGMAN service on the session bus and
+// carries out its macros on the XDG autostart and menu folders. Ends after a minute without calls, and at
+// once when another one already serves.
+#include "DdeClient.h"
+#include "ProgmanMacros.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
+
+namespace {
+int IdleMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("MEMLETS_PROGMAN_IDLE_MS", &ok);
+    return ok && ms > 0 ? ms : 60000;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const TXdgFolders folders = XdgFoldersFromEnvironment();
+    // Each client has a current group of its own, as each DDE conversation has.
+    QHash<QString, TProgmanSession> sessions;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(IdleMs());
+    QObject::connect(&idle, &QTimer::timeout, &app, &QCoreApplication::quit);
+
+    TDdeServer server(QStringLiteral("PROGMAN"),
+                      [&](const QString& Client, const QString& Topic, const QByteArray& Macro) {
+                          idle.start();
+                          if (Topic.compare(QLatin1String("PROGMAN"), Qt::CaseInsensitive) != 0) return false;
+                          return ExecuteProgmanMacros(QString::fromUtf8(Macro), folders, sessions[Client]);
+                      });
+    if (!server.Registered()) return 1;
+    idle.start();
+    return app.exec();
+}

@@ -1,0 +1,347 @@
+#include "ProgmanMacros.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ReadAll(const QString& FileName) {
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Data) {
+    QFile f(FileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Data);
+}
+
+// What lies below Dir, relative to it: files, links and empty folders.
+QStringList FilesBelow(const QString& Dir) {
+    QStringList found;
+    const QDir root(Dir);
+    for (const QString& name :
+         root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
+        const QFileInfo info(root.filePath(name));
+        const QStringList below =
+            info.isDir() && !info.isSymLink() ? FilesBelow(info.filePath()) : QStringList();
+        if (below.isEmpty()) found << name;
+        for (const QString& sub : below)
+            found << name + u'/' + sub;
+    }
+    return found;
+}
+} // namespace
+
+void PrintTo(const TProgmanMacro& M, std::ostream* Out) {
+    *Out << M.Command.toStdString() << "(" << M.Args.join(u'|').toStdString() << ")";
+}
+
+// ---- parsing ----------------------------------------------------------------------------------------------
+
+struct ParseCase {
+    const char* Name;
+    const char* Text;
+    QList<TProgmanMacro> Macros;
+};
+
+void PrintTo(const ParseCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanMacroParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ProgmanMacroParseTest, GivesTheMacros) {
+    const auto macros = ParseProgmanMacros(QString::fromUtf8(GetParam().Text));
+    ASSERT_TRUE(macros.has_value());
+    EXPECT_EQ(*macros, GetParam().Macros);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ProgmanMacroParseTest,
+    ::testing::Values(
+        ParseCase{"Nothing", "", {}},
+        ParseCase{"One", "[CreateGroup(Startup)]", {{"CreateGroup", {"Startup"}}}},
+        ParseCase{"Several",
+                  "[CreateGroup(Startup)][ShowGroup(Startup,1)]",
+                  {{"CreateGroup", {"Startup"}}, {"ShowGroup", {"Startup", "1"}}}},
+        ParseCase{"BlanksAroundArgumentsAndBetweenMacros",
+                  "  [ CreateGroup ( My Tools ) ]\r\n [ShowGroup(My Tools,  1 )] ",
+                  {{"CreateGroup", {"My Tools"}}, {"ShowGroup", {"My Tools", "1"}}}},
+        ParseCase{"QuotedNameKeptAsItStands",
+                  "[AddItem(/home/u/My Programs/m, \" Notes, (mine) \", /home/u/My Programs/m)]",
+                  {{"AddItem", {"/home/u/My Programs/m", " Notes, (mine) ", "/home/u/My Programs/m"}}}},
+        ParseCase{"EmptyArguments", "[AddItem(/opt/m,,)]", {{"AddItem", {"/opt/m", "", ""}}}},
+        ParseCase{"NoArguments", "[Exit()][Reload]", {{"Exit", {}}, {"Reload", {}}}},
+        ParseCase{"Utf8",
+                  "[AddItem(/opt/Zettelkästen, \"Zettel\")]",
+                  {{"AddItem", {"/opt/Zettelkästen", "Zettel"}}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct BadTextCase {
+    const char* Name;
+    const char* Text;
+};
+
+void PrintTo(const BadTextCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanMacroParseRefusedTest : public ::testing::TestWithParam<BadTextCase> {};
+
+TEST_P(ProgmanMacroParseRefusedTest, GivesNothing) {
+    EXPECT_FALSE(ParseProgmanMacros(QString::fromUtf8(GetParam().Text)).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ProgmanMacroParseRefusedTest,
+    ::testing::Values(BadTextCase{"TextOutsideBrackets", "CreateGroup(Startup)"},
+                      BadTextCase{"TextBetweenMacros", "[CreateGroup(a)] and [ShowGroup(a,1)]"},
+                      BadTextCase{"NoClosingBracket", "[CreateGroup(Startup)"},
+                      BadTextCase{"NoClosingParenthesis", "[CreateGroup(Startup]"},
+                      BadTextCase{"NoCommand", "[(Startup)]"},
+                      BadTextCase{"UnendedQuote", "[AddItem(/opt/m, \"Memlets)]"},
+                      BadTextCase{"TextAfterQuote", "[AddItem(/opt/m, \"Mem\"lets)]"},
+                      BadTextCase{"QuoteInBareArgument", "[AddItem(/opt/m\"x, \"Memlets\")]"},
+                      BadTextCase{"BracketInArgument", "[CreateGroup(a[b)]"},
+                      BadTextCase{"NestedParenthesis", "[CreateGroup(a(b))]"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- folders ----------------------------------------------------------------------------------------------
+
+struct XdgCase {
+    const char* Name;
+    const char* ConfigValue;
+    const char* DataValue;
+    const char* ConfigHome;
+    const char* DataHome;
+};
+
+void PrintTo(const XdgCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanXdgFoldersTest : public ::testing::TestWithParam<XdgCase> {};
+
+TEST_P(ProgmanXdgFoldersTest, TakesAbsoluteValuesElseTheDefaults) {
+    const TXdgFolders f = XdgFolders(GetParam().ConfigValue, GetParam().DataValue, "/home/u");
+    EXPECT_EQ(f.ConfigHome, GetParam().ConfigHome);
+    EXPECT_EQ(f.DataHome, GetParam().DataHome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProgmanXdgFoldersTest,
+    ::testing::Values(XdgCase{"Set", "/cfg", "/data", "/cfg", "/data"},
+                      XdgCase{"Empty", "", "", "/home/u/.config", "/home/u/.local/share"},
+                      XdgCase{"Relative", "cfg", "./data", "/home/u/.config", "/home/u/.local/share"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct GroupCase {
+    const char* Name;
+    const char* Group;
+    const char* Folder; // empty: refused
+};
+
+void PrintTo(const GroupCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanGroupFolderTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(ProgmanGroupFolderTest, Gives) {
+    EXPECT_EQ(GroupFolder(QString::fromUtf8(GetParam().Group), {"/cfg", "/data"}), GetParam().Folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ProgmanGroupFolderTest,
+                         ::testing::Values(GroupCase{"Startup", "Startup", "/cfg/autostart"},
+                                           GroupCase{"StartupCapitals", "STARTUP", "/cfg/autostart"},
+                                           GroupCase{"StartupSmall", "startup", "/cfg/autostart"},
+                                           GroupCase{"Other", "Games", "/data/applications/Games"},
+                                           GroupCase{"WithBlanks", "My Tools", "/data/applications/My Tools"},
+                                           GroupCase{"Slash", "Games/../../..", ""},
+                                           GroupCase{"Absolute", "/etc", ""}, GroupCase{"Parent", "..", ""},
+                                           GroupCase{"Dots", "a..b", ""}, GroupCase{"Current", ".", ""},
+                                           GroupCase{"Empty", "", ""}, GroupCase{"LineEnd", "a\nb", ""}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- desktop entries --------------------------------------------------------------------------------------
+
+struct EntryCase {
+    const char* Name;
+    const char* CmdLine;
+    const char* ItemName;
+    bool Autostart;
+    const char* Text;
+};
+
+void PrintTo(const EntryCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanDesktopEntryTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ProgmanDesktopEntryTest, IsWrittenByteForByte) {
+    EXPECT_EQ(DesktopEntryText(QString::fromUtf8(GetParam().CmdLine), QString::fromUtf8(GetParam().ItemName),
+                               GetParam().Autostart),
+              QByteArray(GetParam().Text));
+}
+
+// The desktop-file tool judges what is written for each of these, below.
+const EntryCase kEntries[] = {
+    {"PathWithBlanks", "/home/u/My Programs/memlets/Memlets", "Memlets", true,
+     "[Desktop Entry]\nType=Application\nName=Memlets\nExec=\"/home/u/My Programs/memlets/Memlets\"\n"
+     "X-GNOME-Autostart-enabled=true\n"},
+    {"PlainPathInAMenu", "/opt/memlets/Memlets", "Memlets", false,
+     "[Desktop Entry]\nType=Application\nName=Memlets\nExec=/opt/memlets/Memlets\n"},
+    {"DollarPercentQuote", "/home/u/$HOME 100%\"x\"/Memlets", "Memlets", false,
+     "[Desktop Entry]\nType=Application\nName=Memlets\nExec=\"/home/u/\\\\$HOME "
+     "100%%\\\\\"x\\\\\"/Memlets\"\n"},
+    // Without blanks these still must be quoted, or the shell-like reading of Exec would act on them.
+    {"ReservedWithoutBlanks", "/opt/a;b&c|d`e`$(f)'g'~h*?#<>\\i/M", "M", false,
+     "[Desktop Entry]\nType=Application\nName=M\n"
+     "Exec=\"/opt/a;b&c|d\\\\`e\\\\`\\\\$(f)'g'~h*?#<>\\\\\\\\i/M\"\n"},
+    {"PercentOnly", "/opt/100%/M", "M", false,
+     "[Desktop Entry]\nType=Application\nName=M\nExec=/opt/100%%/M\n"},
+    {"NameWithBackslashAndPlaceholders", "/opt/m", "A\\b %1 %f", false,
+     "[Desktop Entry]\nType=Application\nName=A\\\\b %1 %f\nExec=/opt/m\n"},
+    {"NonAscii", "/home/jürgen/Zettel kästen/M", "Zettel", true,
+     "[Desktop Entry]\nType=Application\nName=Zettel\nExec=\"/home/jürgen/Zettel kästen/M\"\n"
+     "X-GNOME-Autostart-enabled=true\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Items, ProgmanDesktopEntryTest, ::testing::ValuesIn(kEntries),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+class ProgmanDesktopEntryValidTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ProgmanDesktopEntryValidTest, PassesTheValidator) {
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is missing (package desktop-file-utils)";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString::fromUtf8(GetParam().ItemName).remove(u'\\') + ".desktop");
+    WriteAll(file, DesktopEntryText(QString::fromUtf8(GetParam().CmdLine),
+                                    QString::fromUtf8(GetParam().ItemName), GetParam().Autostart));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(validator, {file});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QByteArray output = p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << output.constData();
+    EXPECT_FALSE(output.contains("error")) << output.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ProgmanDesktopEntryValidTest, ::testing::ValuesIn(kEntries),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- carrying out macros ----------------------------------------------------------------------------------
+
+class ProgmanExecuteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Root.isValid());
+        Folders = {Root.filePath("home/.config"), Root.filePath("home/.local/share")};
+    }
+    bool Run(const QString& Text) { return ExecuteProgmanMacros(Text, Folders, Session); }
+    QString Autostart(const QString& File = {}) const { return Folders.ConfigHome + "/autostart/" + File; }
+
+    QTemporaryDir Root;
+    TXdgFolders Folders;
+    TProgmanSession Session;
+};
+
+TEST_F(ProgmanExecuteTest, InstallerMacrosWriteTheAutostartEntry) {
+    EXPECT_TRUE(Run("[CreateGroup(Startup)][ShowGroup(Startup, 1)]"));
+    EXPECT_TRUE(Run("[AddItem(/home/u/My Programs/memlets/Memlets, \"Memlets\", "
+                    "/home/u/My Programs/memlets/Memlets)]"));
+    EXPECT_EQ(ReadAll(Autostart("Memlets.desktop")),
+              DesktopEntryText("/home/u/My Programs/memlets/Memlets", "Memlets", true));
+    EXPECT_EQ(FilesBelow(Root.path()), QStringList{"home/.config/autostart/Memlets.desktop"});
+}
+
+TEST_F(ProgmanExecuteTest, ItemGoesIntoTheCurrentGroup) {
+    EXPECT_TRUE(Run("[CreateGroup(Startup)][CreateGroup(Games)][AddItem(/opt/a, \"A\")]"
+                    "[ShowGroup(STARTUP, 1)][AddItem(/opt/b, \"B\")]"));
+    EXPECT_EQ(ReadAll(Folders.DataHome + "/applications/Games/A.desktop"),
+              DesktopEntryText("/opt/a", "A", false));
+    EXPECT_EQ(ReadAll(Autostart("B.desktop")), DesktopEntryText("/opt/b", "B", true));
+}
+
+TEST_F(ProgmanExecuteTest, ReplacesAnOlderEntry) {
+    ASSERT_TRUE(QDir().mkpath(Autostart()));
+    WriteAll(Autostart("Memlets.desktop"), QByteArray(500, 'x'));
+    EXPECT_TRUE(Run("[CreateGroup(Startup)][AddItem(/opt/new, \"Memlets\")]"));
+    EXPECT_EQ(ReadAll(Autostart("Memlets.desktop")), DesktopEntryText("/opt/new", "Memlets", true));
+}
+
+TEST_F(ProgmanExecuteTest, ReplacesALinkInsteadOfWritingWhereItLeads) {
+    const QString outside = Root.filePath("outside.txt");
+    WriteAll(outside, "keep");
+    ASSERT_TRUE(QDir().mkpath(Autostart()));
+    ASSERT_TRUE(QFile::link(outside, Autostart("Memlets.desktop")));
+    EXPECT_TRUE(Run("[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"));
+    EXPECT_EQ(ReadAll(outside), "keep");
+    EXPECT_FALSE(QFileInfo(Autostart("Memlets.desktop")).isSymLink());
+    EXPECT_EQ(ReadAll(Autostart("Memlets.desktop")), DesktopEntryText("/opt/m", "Memlets", true));
+}
+
+TEST_F(ProgmanExecuteTest, ShowGroupNeedsAnExistingGroup) {
+    EXPECT_FALSE(Run("[ShowGroup(Games, 1)]"));
+    EXPECT_FALSE(QFileInfo::exists(Folders.DataHome + "/applications/Games"));
+    EXPECT_FALSE(Run("[AddItem(/opt/m, \"M\")]"));
+    EXPECT_TRUE(FilesBelow(Root.path()).isEmpty());
+}
+
+TEST_F(ProgmanExecuteTest, StopsAtTheFirstMacroThatFails) {
+    EXPECT_FALSE(Run("[CreateGroup(Startup)][Reload(Startup)][AddItem(/opt/m, \"M\")]"));
+    EXPECT_TRUE(QFileInfo(Autostart()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Autostart("M.desktop")));
+}
+
+TEST_F(ProgmanExecuteTest, FailedWriteFails) {
+    ASSERT_TRUE(QDir().mkpath(Autostart("M.desktop")));
+    EXPECT_FALSE(Run("[CreateGroup(Startup)][AddItem(/opt/m, \"M\")]"));
+    EXPECT_TRUE(QFileInfo(Autostart("M.desktop")).isDir());
+}
+
+struct RefusedMacroCase {
+    const char* Name;
+    const char* Text;
+};
+
+void PrintTo(const RefusedMacroCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProgmanRefusedMacroTest : public ProgmanExecuteTest,
+                                public ::testing::WithParamInterface<RefusedMacroCase> {};
+
+// Whatever it is sent, progman writes nothing outside the two folders, and nothing at all for these.
+TEST_P(ProgmanRefusedMacroTest, FailsAndWritesNothing) {
+    ASSERT_TRUE(Run("[CreateGroup(Startup)]"));
+    EXPECT_FALSE(Run(GetParam().Text));
+    EXPECT_EQ(FilesBelow(Root.path()), QStringList{"home/.config/autostart"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, ProgmanRefusedMacroTest,
+    ::testing::Values(RefusedMacroCase{"GroupUpwards", "[CreateGroup(../../x)]"},
+                      RefusedMacroCase{"GroupParent", "[CreateGroup(..)]"},
+                      RefusedMacroCase{"GroupAbsolute", "[CreateGroup(/tmp/x)]"},
+                      RefusedMacroCase{"ShowGroupUpwards", "[ShowGroup(../../.., 1)]"},
+                      RefusedMacroCase{"ItemNameUpwards", "[AddItem(/opt/m, \"../../x\")]"},
+                      RefusedMacroCase{"ItemNameWithSlash", "[AddItem(/opt/m, \"a/b\")]"},
+                      RefusedMacroCase{"ItemNameParent", "[AddItem(/opt/m, \"..\")]"},
+                      RefusedMacroCase{"ItemNameEmpty", "[AddItem(/opt/m, \"\")]"},
+                      RefusedMacroCase{"ItemNameLineEnd", "[AddItem(/opt/m, \"a\nExec=/bin/x\")]"},
+                      RefusedMacroCase{"CmdLineLineEnd", "[AddItem(/opt/m\nExec=/bin/x, \"M\")]"},
+                      RefusedMacroCase{"CmdLineEmpty", "[AddItem(, \"M\")]"},
+                      RefusedMacroCase{"AddItemWithoutName", "[AddItem(/opt/m)]"},
+                      RefusedMacroCase{"ShowGroupWithoutNumber", "[ShowGroup(Startup)]"},
+                      RefusedMacroCase{"ShowGroupNotANumber", "[ShowGroup(Startup, x)]"},
+                      RefusedMacroCase{"UnknownCommand", "[DeleteGroup(Startup)]"},
+                      RefusedMacroCase{"NotAMacro", "CreateGroup(Games)"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
