@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     env.PublishWindow = true;
     env.WatchSessionEnd = true;
     auto frmMain = std::make_unique<TfrmMain>(env);
-    QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit would first close every window, and a note's close deletes it.
+    QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
     return app.exec();
 }

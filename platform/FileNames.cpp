@@ -21,3 +21,34 @@ std::string ExtractFileDir(const std::string& FileName) {
     if (slash == 0) return "/";
     return FileName.substr(0, slash);
 }
+
+namespace {
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool Glob(std::string_view n, std::string_view m) {
+    // Iterative matching with one backtrack point for the last "*".
+    std::size_t i = 0, j = 0, star = std::string_view::npos, mark = 0;
+    while (i < n.size()) {
+        if (j < m.size() && (m[j] == '?' || Upper(m[j]) == Upper(n[i]))) {
+            ++i, ++j;
+        } else if (j < m.size() && m[j] == '*') {
+            star = j++;
+            mark = i;
+        } else if (star != std::string_view::npos) {
+            j = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (j < m.size() && m[j] == '*') ++j;
+    return j == m.size();
+}
+} // namespace
+
+bool MatchesMask(const std::string& Name, const std::string& Mask) {
+    if (Glob(Name, Mask)) return true;
+    if (Mask.size() >= 2 && Mask.compare(Mask.size() - 2, 2, ".*") == 0 && Name.find('.') == std::string::npos)
+        return Glob(Name, std::string_view(Mask).substr(0, Mask.size() - 2));
+    return false;
+}

@@ -12,3 +12,8 @@ std::string ExeFileName();
 
 // The folder part of a path, without the trailing '/'.
 std::string ExtractFileDir(const std::string& FileName);
+
+// Whether Name matches Mask under the Windows wildcard rules: "*" any run of characters, "?" one character,
+// letters a to z without regard to case; a mask ending in ".*" also matches the name without any extension
+// ("Memlets.*" matches "Memlets").
+bool MatchesMask(const std::string& Name, const std::string& Mask);

@@ -1,5 +1,6 @@
 // The real Memlets program under a virtual display and a private session bus: it loads the store beside
 // itself, and writes it back when it is closed through the bus or ended by the session.
+#include "DesktopTools.h"
 #include "WindowBus.h"
 
 #include <QCoreApplication>
@@ -21,71 +22,6 @@
 namespace {
 const QByteArray kRecA = "00230017019801150115011MS Sans Serif                   08000000000000000016777215";
 const QByteArray kRecB = "03000040020000140120101Arial                           10100000000002550000065535";
-
-bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!Condition()) {
-        if (t.elapsed() > TimeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// Runs a command to its end and gives its output.
-QString RunTool(const QString& Program, const QStringList& Args) {
-    QProcess p;
-    p.start(Program, Args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-struct TWindow {
-    QString Id;
-    QRect Geometry;
-};
-
-// The visible windows whose title matches Pattern; with Field "--class", whose class does.
-QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") {
-    QList<TWindow> found;
-    const QString ids = RunTool("xdotool", {"search", "--onlyvisible", Field, Pattern});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        QMap<QString, int> v;
-        for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-            const auto kv = line.split('=');
-            if (kv.size() == 2) v[kv[0]] = kv[1].toInt();
-        }
-        found.push_back({id, QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"])});
-    }
-    return found;
-}
-
-// The first visible window matching Pattern whose size passes Fits, waited for up to TimeoutMs.
-std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits, int TimeoutMs,
-                                     const QString& Field = "--name") {
-    std::optional<TWindow> hit;
-    WaitFor(
-        [&] {
-            for (const TWindow& w : Windows(Pattern, Field))
-                if (Fits(w.Geometry.size())) return (hit = w), true;
-            return false;
-        },
-        TimeoutMs);
-    return hit;
-}
-
-bool SmallIcon(QSize s) { return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64; }
-
-void Click(QPoint At, int Button, int Times = 1) {
-    RunTool("xdotool", {"mousemove", QString::number(At.x()), QString::number(At.y()), "click", "--repeat",
-                    QString::number(Times), "--delay", "80", QString::number(Button)});
-}
-
-// A screenshot for a person to look at, when MEMLETS_SHOTS names a folder.
-void Shot(const QString& Name) {
-    const QString dir = qEnvironmentVariable("MEMLETS_SHOTS");
-    if (!dir.isEmpty()) RunTool("import", {"-window", "root", dir + "/" + Name + ".png"});
-}
 
 class NotesEndToEnd : public ::testing::Test {
 protected:

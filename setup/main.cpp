@@ -1,0 +1,14 @@
+// MemletsSetup: installs Memlets into a folder of the user's choice and registers it to start at login.
+#include "Application.h"
+#include "setup1.h"
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("Memlets Installation"));
+    QCoreApplication::setApplicationName(QStringLiteral("MemletsSetup"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    TForm1 Form1(TSetupEnv::Desktop());
+    // exit, not quit: quit would first ask every window to close again.
+    QObject::connect(&Form1, &TForm1::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    return app.exec();
+}

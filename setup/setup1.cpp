@@ -1,0 +1,233 @@
+#include "setup1.h"
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "FileNames.h"
+#include "SysUtils.h"
+#include "WindowBus.h"
+#include "setup2.h"
+#include "setup3.h"
+#include "uFileUtil.h"
+#include "uPm.h"
+#include "uSearch.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The program file, the name searched for and the Startup item's command.
+const char* const kProgram = "Memlets";
+
+std::vector<TDrive> DrivesFromEnvironment() {
+    const QString listed = qEnvironmentVariable("MEMLETS_SETUP_DRIVES");
+    if (listed.isEmpty()) return LogicalDrives();
+    std::vector<TDrive> drives;
+    for (const QString& root : listed.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        drives.push_back({root.toStdString(), "ext4", {}, DRIVE_FIXED});
+    return drives;
+}
+
+QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption, QRect Bounds) {
+    auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setGeometry(Bounds);
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+TSetupEnv TSetupEnv::Desktop() {
+    TSetupEnv env;
+    env.InstallerFileName = ExeFileName();
+    env.Drives = DrivesFromEnvironment;
+    env.MakeProgMan = [] { return std::make_unique<TProgMan>(); };
+    env.CloseRunningNotes = [] {
+        if (FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")))
+            CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"));
+    };
+    env.StartProgram = [](const std::string& Program) {
+        QProcess::startDetached(QString::fromStdString(Program), {}, QString::fromStdString(FolderPart(Program)));
+    };
+    env.MessageBox = [](QWidget* Parent, const QString& Text) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
+        box.exec();
+    };
+    return env;
+}
+
+std::string DefaultInstallFolder() {
+    std::string data = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    if (data.empty() || data[0] != '/') data = qEnvironmentVariable("HOME").toStdString() + "/.local/share";
+    return JoinPath(data, "memlets");
+}
+
+std::string ChangeStartFolder(const std::string& Field) {
+    const auto p = Field.find("/Memlets");
+    return p == std::string::npos ? Field : Field.substr(0, p + 1);
+}
+
+std::string ChangedFolder(const std::string& Field, const std::string& Chosen) {
+    return Field.find("/Memlets") != std::string::npos ? Chosen : JoinPath(Chosen, kProgram);
+}
+
+std::string FolderPart(const std::string& Path) {
+    const auto slash = Path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);
+}
+
+TForm1::TForm1(TSetupEnv Env)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FEnv(std::move(Env)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Memlets Setup"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    Label1->setGeometry(10, 10, 281, 31);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(10, 50, 216, 21);
+    BitBtn1 = MakeButton(this, "BitBtn1", "Install", QRect(10, 80, 90, 21));
+    BitBtn1->setDefault(true);
+    BitBtn2 = MakeButton(this, "BitBtn2", "Uninstall", QRect(105, 80, 90, 21));
+    BitBtn3 = MakeButton(this, "BitBtn3", "Change", QRect(235, 50, 55, 21));
+    BitBtn4 = MakeButton(this, "BitBtn4", "Cancel", QRect(200, 80, 90, 21));
+    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn4);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn4Click(); }); });
+
+    FormCreate();
+    Form2 = new TForm2(this);
+    frmAuswahl = new TfrmAuswahl(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    Label1->setText(QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
+    // Where the font needs more rows than the label has, the window grows downwards; nothing is cut.
+    const int extra = std::max(0, Label1->heightForWidth(281) - 31);
+    Label1->resize(281, 31 + extra);
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, BitBtn1, BitBtn2, BitBtn3, BitBtn4})
+        w->move(w->x(), w->y() + extra);
+    setFixedSize(297, 108 + extra);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().width() / 2 - width() / 2, s->geometry().height() / 2 - height() / 2);
+    // The window is on the screen at once, so that the searching text is seen while the search runs.
+    show();
+}
+
+void TForm1::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (FShown) return;
+    FShown = true;
+    // Once the window is on the screen and the event loop runs.
+    QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
+}
+
+void TForm1::FormShow() { FindInstallFolder(); }
+
+std::string TForm1::ProgramBesideInstaller() const {
+    return JoinPath(FolderPart(FEnv.InstallerFileName), kProgram);
+}
+
+void TForm1::FindInstallFolder() {
+    std::vector<std::string> list;
+    SearchAllDrives(kProgram, list, FEnv.Drives());
+    // The copy shipped beside the installer is no earlier installation.
+    const auto own = std::find(list.begin(), list.end(), ProgramBesideInstaller());
+    if (own != list.end()) list.erase(own);
+
+    if (list.empty()) {
+        Edit1->setText(QString::fromStdString(DefaultInstallFolder()));
+        BitBtn2->setEnabled(false);
+    } else if (list.size() == 1) {
+        Edit1->setText(QString::fromStdString(FolderPart(list.front())));
+    } else {
+        frmAuswahl->SetPaths(list);
+        const int result = Dialogs().Modal(frmAuswahl);
+        const int index = frmAuswahl->SelectedIndex();
+        if (result == 1 && index >= 0 && static_cast<std::size_t>(index) < list.size())
+            Edit1->setText(QString::fromStdString(FolderPart(list[index])));
+        else
+            Edit1->setText(QString::fromStdString(DefaultInstallFolder()));
+    }
+    Label1->setText(QStringLiteral("Memlets will be installed in this directory:"));
+    FEnv.CloseRunningNotes();
+}
+
+void TForm1::BitBtn3Click() {
+    const std::string field = Edit1->text().toStdString();
+    try {
+        Form2->SetDirectory(ChangeStartFolder(field));
+    } catch (const std::exception&) {
+        // The chooser then opens where it stood.
+    }
+    if (Dialogs().Modal(Form2) != 1) return;
+    Edit1->setText(QString::fromStdString(ChangedFolder(field, Form2->Directory())));
+}
+
+void TForm1::BitBtn1Click() {
+    std::string folder = Edit1->text().toStdString();
+    if (!HasFileAttr(folder, faDirectory) && ::mkdir(folder.c_str(), 0777) != 0) RaiseLastOSError(errno, folder);
+    CopyFileTo(ProgramBesideInstaller(), Edit1->text().toStdString());
+    folder = Edit1->text().toStdString();
+    {
+        const std::unique_ptr<TProgMan> progMan = FEnv.MakeProgMan();
+        progMan->CreateGroup(QStringLiteral("Startup"), false);
+        progMan->AddItem(QString::fromStdString(JoinPath(folder, kProgram)), QStringLiteral("Memlets"));
+    }
+    FEnv.StartProgram(JoinPath(Edit1->text().toStdString(), kProgram));
+    FEnv.MessageBox(this, QStringLiteral("Installation complete"));
+    // No window of the desktop is titled "autostart" or "startup" here: there is none to close.
+    close();
+}
+
+void TForm1::BitBtn2Click() {
+    const std::string folder = Edit1->text().toStdString();
+    if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(dir))
+            if (MatchesMask(e->d_name, "Memlets.*")) names.emplace_back(e->d_name);
+        ::closedir(dir);
+        // What cannot be deleted (a folder, a file in use) stays, without a word.
+        for (const std::string& name : names) ::unlink(JoinPath(folder, name).c_str());
+    }
+    ::rmdir(folder.c_str());
+
+    std::vector<std::string> links;
+    SearchFolder(GetWinDir(), "Memlets.desktop", links);
+    if (!links.empty()) ::unlink(links.front().c_str());
+
+    FEnv.MessageBox(this, QStringLiteral("Uninstall complete"));
+    close();
+}
+
+void TForm1::BitBtn4Click() { close(); }
+
+void TForm1::done(int Result) {
+    QDialog::done(Result);
+    emit Closed();
+}

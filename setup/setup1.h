@@ -1,0 +1,87 @@
+// The installer's main window: it searches for an earlier copy, closes a running Memlets, proposes a folder,
+// and installs or uninstalls.
+#pragma once
+
+#include "Drives.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TForm2;
+class TfrmAuswahl;
+class TProgMan;
+
+// What the installer works on; the program takes the desktop's, tests their own.
+struct TSetupEnv {
+    // The installer's own file: the program it installs lies beside it.
+    std::string InstallerFileName;
+    // The drives searched for earlier copies.
+    std::function<std::vector<TDrive>()> Drives;
+    std::function<std::unique_ptr<TProgMan>()> MakeProgMan;
+    // Asks a running Memlets to close and waits until it has saved.
+    std::function<void()> CloseRunningNotes;
+    std::function<void(const std::string& Program)> StartProgram;
+    // A plain box with one OK button, titled "Memlets".
+    std::function<void(QWidget* Parent, const QString& Text)> MessageBox;
+
+    // The running installer's: the drives are the mounted file systems, or, for tests, the folders listed
+    // in MEMLETS_SETUP_DRIVES (separated by ":"), each taken as a fixed drive.
+    static TSetupEnv Desktop();
+};
+
+// The folder proposed when no earlier copy is found: $XDG_DATA_HOME/memlets.
+std::string DefaultInstallFolder();
+
+// Change: where the chooser opens for the folder field's text, and the field's text after Chosen was picked.
+std::string ChangeStartFolder(const std::string& Field);
+std::string ChangedFolder(const std::string& Field, const std::string& Chosen);
+
+// The folder part of a path: up to and including its last "/" (empty when it has none).
+std::string FolderPart(const std::string& Path);
+
+class TForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm1(TSetupEnv Env);
+    ~TForm1() override;
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn1; // Install
+    QPushButton* BitBtn2; // Uninstall
+    QPushButton* BitBtn3; // Change
+    QPushButton* BitBtn4; // Cancel
+    TForm2* Form2;
+    TfrmAuswahl* frmAuswahl;
+
+    void FindInstallFolder();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+
+    // Closing the window in any way (a button, Escape, the close box) ends the installer.
+    void done(int Result) override;
+
+signals:
+    // The window has closed: the installer ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    std::string ProgramBesideInstaller() const;
+
+    TSetupEnv FEnv;
+    bool FShown = false;
+};

@@ -1,0 +1,247 @@
+// The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
+// Install and Uninstall do and say when something is in the way.
+#include "Application.h"
+#include "Dialogs.h"
+#include "setup1.h"
+#include "setup2.h"
+#include "setup3.h"
+#include "uPm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+// A Program Manager conversation that records what it is sent.
+class TRecordingConv : public TDdeClientConv {
+public:
+    TRecordingConv(bool Link, std::vector<std::string>* Sent) : FLink(Link), FSent(Sent) {}
+    bool SetLink(const QString&, const QString&) override { return FLink; }
+    bool ExecuteMacro(const QByteArray& Cmd, bool) override {
+        FSent->push_back(Cmd.toStdString());
+        return true;
+    }
+    void CloseLink() override {}
+
+private:
+    bool FLink;
+    std::vector<std::string>* FSent;
+};
+
+class SetupFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Root = Dir.path().toStdString();
+        fs::create_directories(Root + "/ship");
+        fs::create_directories(Root + "/data");
+        std::ofstream(Root + "/ship/Memlets") << "program";
+        fs::permissions(Root + "/ship/Memlets", fs::perms::owner_all);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Root + "/data"));
+        PreviousTitle = ApplicationTitle();
+        SetApplicationTitle(QStringLiteral("Memlets Installation"));
+        PreviousBox = SetErrorBox([this](const QString& Title, const QString& Text) {
+            Errors.push_back((Title + ": " + Text).toStdString());
+        });
+    }
+    void TearDown() override {
+        Form1.reset();
+        SetErrorBox(PreviousBox);
+        SetApplicationTitle(PreviousTitle);
+        ResetDialogs();
+    }
+
+    // The installer beside Root/ship/Memlets, searching Roots as fixed drives.
+    TForm1& Start(std::vector<std::string> Roots = {}, bool ProgramManager = true) {
+        TSetupEnv env;
+        env.InstallerFileName = Root + "/ship/MemletsSetup";
+        env.Drives = [Roots] {
+            std::vector<TDrive> drives;
+            for (const auto& r : Roots) drives.push_back({r, "ext4", {}, DRIVE_FIXED});
+            return drives;
+        };
+        env.MakeProgMan = [this, ProgramManager] {
+            return std::make_unique<TProgMan>(nullptr, std::make_unique<TRecordingConv>(ProgramManager, &Macros));
+        };
+        env.CloseRunningNotes = [this] { ++NotesClosed; };
+        env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
+        env.MessageBox = [this](QWidget*, const QString& t) { Boxes.push_back(t.toStdString()); };
+        Form1 = std::make_unique<TForm1>(env);
+        QCoreApplication::processEvents(); // the search runs once the window is shown
+        return *Form1;
+    }
+    std::string Field() const { return Form1->Edit1->text().toStdString(); }
+    void Install(const std::string& Folder) {
+        Form1->Edit1->setText(QString::fromStdString(Folder));
+        Guarded([&] { Form1->BitBtn1Click(); });
+    }
+    void Copy(const std::string& To) {
+        fs::create_directories(fs::path(To).parent_path());
+        fs::copy_file(Root + "/ship/Memlets", To, fs::copy_options::overwrite_existing);
+    }
+
+    QTemporaryDir Dir;
+    std::string Root;
+    std::unique_ptr<TForm1> Form1;
+    std::vector<std::string> Errors, Macros, Started, Boxes;
+    int NotesClosed = 0;
+    TErrorBox PreviousBox;
+    QString PreviousTitle;
+};
+} // namespace
+
+TEST_F(SetupFlowTest, ProposalFollowsWhatTheSearchFinds) {
+    // Only the copy shipped beside the installer: the default folder, and nothing to uninstall.
+    TForm1& f = Start({Root + "/ship"});
+    EXPECT_EQ(Field(), Root + "/data/memlets");
+    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    EXPECT_EQ(f.Label1->text(), "Memlets will be installed in this directory:");
+    EXPECT_EQ(NotesClosed, 1);
+
+    Copy(Root + "/old/apps/Memlets");
+    Start({Root + "/old", Root + "/ship"});
+    EXPECT_EQ(Field(), Root + "/old/apps/");
+    EXPECT_TRUE(Form1->BitBtn2->isEnabled());
+
+    // Two copies: the pick list decides; Cancel or no selection gives the default.
+    Copy(Root + "/old/more/Memlets");
+    struct Case {
+        const char* Name;
+        int Result;
+        int Row;
+        bool Default;
+    };
+    for (const Case& c : {Case{"picked", 1, 1, false}, Case{"cancelled", 2, 1, true}, Case{"no line", 1, -1, true}}) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> shown;
+        Dialogs().Modal = [&](QDialog* d) {
+            auto* pick = qobject_cast<TfrmAuswahl*>(d);
+            EXPECT_NE(pick, nullptr);
+            for (int i = 0; pick && i < pick->ListBox1->count(); ++i)
+                shown.push_back(pick->ListBox1->item(i)->text().toStdString());
+            if (pick && c.Row >= 0) pick->ListBox1->setCurrentRow(c.Row);
+            return c.Result;
+        };
+        Start({Root + "/old"});
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(Field(), c.Default ? Root + "/data/memlets" : fs::path(shown[1]).parent_path().string() + "/");
+        EXPECT_TRUE(Form1->BitBtn2->isEnabled());
+    }
+}
+
+TEST_F(SetupFlowTest, ChangeFindsItsStartAndNamesTheFolder) {
+    const struct {
+        std::string Field, Start, Chosen, After;
+    } cases[] = {
+        {"/home/u/.local/share/memlets", "/home/u/.local/share/memlets", "/opt/apps", "/opt/apps/Memlets"},
+        {"/home/u/.local/share/memlets", "/home/u/.local/share/memlets", "/", "/Memlets"},
+        {"/srv/Tools/Memlets", "/srv/Tools/", "/srv/Other", "/srv/Other"},
+        {"/srv/Tools/Memlets/", "/srv/Tools/", "/srv/Tools", "/srv/Tools"},
+        {"/srv/tools/memlets", "/srv/tools/memlets", "/srv", "/srv/Memlets"}, // the marker has its case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        EXPECT_EQ(ChangeStartFolder(c.Field), c.Start);
+        EXPECT_EQ(ChangedFolder(c.Field, c.Chosen), c.After);
+    }
+
+    // Through the chooser: it opens at the start folder; Cancel changes nothing.
+    fs::create_directories(Root + "/Tools/Memlets");
+    TForm1& f = Start();
+    f.Edit1->setText(QString::fromStdString(Root + "/Tools/Memlets"));
+    std::string openedAt;
+    Dialogs().Modal = [&](QDialog* d) {
+        openedAt = static_cast<TForm2*>(d)->Directory();
+        return 2;
+    };
+    f.BitBtn3Click();
+    EXPECT_EQ(openedAt, fs::canonical(Root + "/Tools").string());
+    EXPECT_EQ(Field(), Root + "/Tools/Memlets");
+    Dialogs().Modal = [&](QDialog* d) {
+        static_cast<TForm2*>(d)->SetDirectory(Root);
+        return 1;
+    };
+    f.BitBtn3Click();
+    EXPECT_EQ(Field(), fs::canonical(Root).string());
+}
+
+TEST_F(SetupFlowTest, InstallCopiesRegistersStartsAndSaysSo) {
+    Start();
+    const std::string folder = Root + "/data/memlets";
+    Install(folder);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(fs::exists(folder + "/Memlets"));
+    EXPECT_EQ(Macros, std::vector<std::string>({"[CreateGroup(Startup)]", "[AddItem(" + folder + "/Memlets, \"Memlets\", " +
+                                                                              folder + "/Memlets)]"}));
+    EXPECT_EQ(Started, std::vector<std::string>({folder + "/Memlets"}));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Installation complete"}));
+    EXPECT_FALSE(Form1->isVisible());
+}
+
+TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
+    struct Case {
+        const char* Name;
+        std::string Folder;
+        bool RemoveProgram;
+        bool ProgramManager;
+        std::string Error;
+        bool Copied;
+    };
+    const std::string missingParent = Root + "/no/such/Memlets";
+    const std::string paren = Root + "/Tools (old)";
+    const Case cases[] = {
+        {"missing parent", missingParent, false, true, "Ungültiger Dateiname.", false},
+        {"no program beside the installer", Root + "/a", true, true,
+         "Kann Datei " + Root + "/ship/Memlets nicht öffnen.", false},
+        {"no Program Manager", Root + "/b", false, false, "Failed to establish DDE Link.", true},
+        {"a parenthesis in the folder", paren, false, true, "Could not add item Memlets.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear(), Macros.clear(), Started.clear(), Boxes.clear();
+        if (c.RemoveProgram) fs::rename(Root + "/ship/Memlets", Root + "/ship/elsewhere");
+        Start({}, c.ProgramManager);
+        Install(c.Folder);
+        if (c.RemoveProgram) fs::rename(Root + "/ship/elsewhere", Root + "/ship/Memlets");
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], "Memlets Installation: " + c.Error);
+        EXPECT_EQ(fs::exists(c.Folder + "/Memlets"), c.Copied);
+        EXPECT_TRUE(Started.empty());
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_TRUE(Form1->isVisible()); // still ready
+        for (const auto& m : Macros) EXPECT_EQ(m.find("AddItem"), std::string::npos);
+    }
+}
+
+TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
+    const std::string folder = Root + "/inst/Memlets";
+    const std::string config = Root + "/config";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    fs::create_directories(config + "/autostart");
+    std::ofstream(config + "/autostart/Memlets.desktop") << "x";
+    for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI", "memlets.dat.bak", "Notes.txt"}) {
+        fs::create_directories(folder);
+        std::ofstream(folder + "/" + f) << f;
+    }
+    fs::create_directories(folder + "/Memlets.d"); // a folder matching the pattern stays
+    Start();
+    Form1->Edit1->setText(QString::fromStdString(folder));
+    Guarded([&] { Form1->BitBtn2Click(); });
+    EXPECT_TRUE(Errors.empty());
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
+    EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
+    qunsetenv("XDG_CONFIG_HOME");
+}
