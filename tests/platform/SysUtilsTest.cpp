@@ -92,3 +92,19 @@ INSTANTIATE_TEST_SUITE_P(Names, ChangeFileExtTest,
                                            ExtCase{"/a/x.y.z", ".dat", "/a/x.y.dat"},
                                            ExtCase{"Memlets.exe", ".dat", "Memlets.dat"},
                                            ExtCase{"Memlets", ".ini", "Memlets.ini"}));
+
+TEST(MatchesMaskTest, WindowsWildcardRules) {
+    const struct {
+        const char* Name;
+        const char* Mask;
+        bool Matches;
+    } cases[] = {
+        {"Memlets", "Memlets.*", true},          {"Memlets.dat", "Memlets.*", true},
+        {"memlets.INI", "Memlets.*", true},      {"Memlets.dat.bak1", "Memlets.*", true},
+        {"Memlets2", "Memlets.*", false},        {"MyMemlets.dat", "Memlets.*", false},
+        {"Memlets.", "Memlets.*", true},         {"notes.txt", "*.txt", true},
+        {"notes.txt", "n?tes.*", true},          {"notes", "n?tes.txt", false},
+        {"Ärger.txt", "ärger.txt", false},       {"a.b.c", "*.c", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches) << c.Name << " ~ " << c.Mask;
+}
