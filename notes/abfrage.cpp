@@ -1,7 +1,7 @@
 #include "abfrage.h"
 
 #include "Dialogs.h"
-#include "SysColors.h"
+#include "Forms.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,16 +21,10 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Captio
 } // namespace
 
 TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+    : QDialog(Parent, DialogBorder | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAbfrage"));
     setWindowTitle(QStringLiteral("Close"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
-    setPalette(pal);
+    SetDialogLook(this);
 
     Label1 = new QLabel(QStringLiteral("All data in this Memlet are deleted. Do you want to do that really?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -45,9 +39,7 @@ TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
 
     // The dialog is 201 × 70 where the text fits in its two rows; a wider font makes it taller, never cut.
     Label1->setGeometry(15, 10, 171, 31);
-    const int textHeight = Label1->heightForWidth(171);
-    const int extra = std::max(0, textHeight - 31);
-    Label1->resize(171, 31 + extra);
+    const int extra = GrowLabelToFit(Label1);
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->move(b->x(), b->y() + extra);
     setFixedSize(201, 70 + extra);
 }

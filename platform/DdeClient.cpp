@@ -1,5 +1,7 @@
 #include "DdeClient.h"
 
+#include "WindowBus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,20 +16,6 @@
 #include <csignal>
 
 namespace {
-QString Element(const QString& s) {
-    QString out;
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
-            out += c;
-        else
-            out += QStringLiteral("_%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
-    }
-    // An element may not begin with a digit, nor be empty.
-    if (out.isEmpty() || out[0].isDigit()) out.prepend(QLatin1Char('_'));
-    return out;
-}
-
 QString Owner(QDBusConnection& Bus, const QString& Name) {
     const QDBusReply<QString> reply = Bus.interface()->serviceOwner(Name);
     return reply.isValid() ? reply.value() : QString();
@@ -41,7 +29,7 @@ constexpr int kStartWaitMs = 5000;
 } // namespace
 
 QString DdeBusName(const QString& Service) {
-    return QStringLiteral("org.memlets.Dde.") + Element(Service);
+    return QStringLiteral("org.memlets.Dde.") + BusNameElement(Service);
 }
 
 QString FindServerProgram(const QString& Service, const QStringList& Dirs) {

@@ -5,8 +5,7 @@
 #include <QDBusReply>
 #include <QTimer>
 
-namespace {
-QString Element(const QString& s) {
+QString BusNameElement(const QString& s) {
     QString out;
     for (QChar c : s) {
         const char16_t u = c.unicode();
@@ -19,10 +18,9 @@ QString Element(const QString& s) {
     if (out.isEmpty() || out[0].isDigit()) out.prepend(QLatin1Char('_'));
     return out;
 }
-} // namespace
 
 QString WindowBusName(const QString& ClassName, const QString& Title) {
-    return QStringLiteral("org.memlets.Window.%1.%2").arg(Element(ClassName), Element(Title));
+    return QStringLiteral("org.memlets.Window.%1.%2").arg(BusNameElement(ClassName), BusNameElement(Title));
 }
 
 TWindowBusServer::TWindowBusServer(const QString& ClassName, const QString& Title, std::function<bool()> OnClose,

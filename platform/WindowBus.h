@@ -10,6 +10,10 @@
 
 #include <functional>
 
+// One element of a bus name made from free text: characters a bus name cannot hold become _XX (hex), and an
+// element that would be empty or begin with a digit gets a leading "_".
+QString BusNameElement(const QString& Text);
+
 // The bus name for a window class and title. Characters a bus name cannot hold are written as _XX (hex).
 QString WindowBusName(const QString& ClassName, const QString& Title);
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileNames.h"
+#include "Forms.h"
 #include "SysUtils.h"
 #include "WindowBus.h"
 #include "setup2.h"
@@ -88,13 +89,10 @@ std::string FolderPart(const std::string& Path) {
 }
 
 TForm1::TForm1(TSetupEnv Env)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FEnv(std::move(Env)) {
+    : QDialog(nullptr, DialogBorder), FEnv(std::move(Env)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Memlets Setup"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    SetDialogLook(this);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -128,8 +126,7 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
     Label1->setText(QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
     // Where the font needs more rows than the label has, the window grows downwards; nothing is cut.
-    const int extra = std::max(0, Label1->heightForWidth(281) - 31);
-    Label1->resize(281, 31 + extra);
+    const int extra = GrowLabelToFit(Label1);
     for (QWidget* w : std::initializer_list<QWidget*>{Edit1, BitBtn1, BitBtn2, BitBtn3, BitBtn4})
         w->move(w->x(), w->y() + extra);
     setFixedSize(297, 108 + extra);

@@ -1,6 +1,7 @@
 #include "setup2.h"
 
 #include "Drives.h"
+#include "Forms.h"
 #include "SysUtils.h"
 
 #include <QComboBox>
@@ -23,11 +24,9 @@ QPushButton* MakeButton(QDialog* Parent, const char* Name, const char* Caption, 
 } // namespace
 
 TForm2::TForm2(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("Form2"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    SetDialogLook(this);
     setFixedSize(174, 289);
 
     DriveComboBox1 = new QComboBox(this);

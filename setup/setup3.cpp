@@ -1,6 +1,6 @@
 #include "setup3.h"
 
-#include "SysColors.h"
+#include "Forms.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -30,16 +30,10 @@ QPushButton* MakeButton(QDialog* Parent, const char* Name, const QString& Captio
 } // namespace
 
 TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
-    : QDialog(Parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("frmAuswahl"));
     setWindowTitle(QStringLiteral("Setup"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
-    setPalette(pal);
+    SetDialogLook(this);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
