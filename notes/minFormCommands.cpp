@@ -14,7 +14,7 @@
 #include <QTextCursor>
 
 namespace {
-TFileDialogSpec TextFileDialog(const char* Title) {
+TFileDialogOptions TextFileDialog(const char* Title) {
     return {QString::fromUtf8(Title), {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*)")},
             QStringLiteral("txt")};
 }

@@ -11,10 +11,10 @@
 #include <filesystem>
 
 namespace {
-std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogSpec& Spec, bool Save) {
-    QFileDialog dialog(Parent, Spec.Title);
-    dialog.setNameFilters(Spec.Filters);
-    dialog.setDefaultSuffix(Spec.DefaultExt);
+std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options, bool Save) {
+    QFileDialog dialog(Parent, Options.Title);
+    dialog.setNameFilters(Options.Filters);
+    dialog.setDefaultSuffix(Options.DefaultExt);
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A name can be typed; an existing file is overwritten without a question.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -25,8 +25,8 @@ std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogSpec&
 
 TDialogSeam Desktop() {
     TDialogSeam d;
-    d.OpenFile = [](QWidget* p, const TFileDialogSpec& s) { return RunFileDialog(p, s, false); };
-    d.SaveFile = [](QWidget* p, const TFileDialogSpec& s) { return RunFileDialog(p, s, true); };
+    d.OpenFile = [](QWidget* p, const TFileDialogOptions& s) { return RunFileDialog(p, s, false); };
+    d.SaveFile = [](QWidget* p, const TFileDialogOptions& s) { return RunFileDialog(p, s, true); };
     d.Font = [](QWidget* p, const TFontData& f) { return ExecuteFontDialog(p, f); };
     d.Color = [](QWidget* p, TColor c) -> std::optional<TColor> {
         const QColor chosen = QColorDialog::getColor(TColorToQColor(c), p);

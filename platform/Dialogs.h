@@ -14,7 +14,7 @@
 class QDialog;
 class QWidget;
 
-struct TFileDialogSpec {
+struct TFileDialogOptions {
     QString Title;
     QStringList Filters;   // "Textdateien (*.txt)" ...
     QString DefaultExt;    // without the full stop
@@ -24,8 +24,8 @@ constexpr unsigned MB_ICONASTERISK = 0x40;
 
 struct TDialogSeam {
     // The chosen file name, or nothing when cancelled.
-    std::function<std::optional<std::string>(QWidget* Parent, const TFileDialogSpec& Spec)> OpenFile;
-    std::function<std::optional<std::string>(QWidget* Parent, const TFileDialogSpec& Spec)> SaveFile;
+    std::function<std::optional<std::string>(QWidget* Parent, const TFileDialogOptions& Options)> OpenFile;
+    std::function<std::optional<std::string>(QWidget* Parent, const TFileDialogOptions& Options)> SaveFile;
     std::function<std::optional<TFontData>(QWidget* Parent, const TFontData& Font)> Font;
     std::function<std::optional<TColor>(QWidget* Parent, TColor Color)> Color;
     // Runs a dialog modally and gives its result.

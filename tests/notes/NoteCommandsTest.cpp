@@ -182,10 +182,10 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     Tmemlet* note = NewNote("old text");
     std::ofstream(File("notes.txt"), std::ios::binary) << "Gr\xC3\xBC\xC3\x9F" "e\r\nzweite Zeile\r\n";
     std::ofstream(File("latin.txt"), std::ios::binary) << "Gr\xFC\xDF" "e\rx";
-    std::vector<TFileDialogSpec> specs;
+    std::vector<TFileDialogOptions> asked;
     std::string answer;
-    Dialogs().OpenFile = [&](QWidget*, const TFileDialogSpec& s) -> std::optional<std::string> {
-        specs.push_back(s);
+    Dialogs().OpenFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
+        asked.push_back(s);
         EXPECT_FALSE(note->IsOnTop);
         return answer;
     };
@@ -197,10 +197,10 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     EXPECT_EQ(note->topLabel->text(), "Grüße");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "Grüße");
     EXPECT_TRUE(Main->NotesChanged);
-    ASSERT_EQ(specs.size(), 1u);
-    EXPECT_EQ(specs[0].Title, "Open");
-    EXPECT_EQ(specs[0].Filters, QStringList({"Textdateien (*.txt)", "alle Dateien (*)"}));
-    EXPECT_EQ(specs[0].DefaultExt, "txt");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Title, "Open");
+    EXPECT_EQ(asked[0].Filters, QStringList({"Textdateien (*.txt)", "alle Dateien (*)"}));
+    EXPECT_EQ(asked[0].DefaultExt, "txt");
 
     answer = File("latin.txt");
     Guarded([&] { note->ffnen1Click(); });
@@ -222,7 +222,7 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     const QStringList shown = note->memo->Lines();
     ASSERT_GT(shown.size(), 2);
     std::string answer = File("saved");
-    Dialogs().SaveFile = [&](QWidget*, const TFileDialogSpec& s) -> std::optional<std::string> {
+    Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
         EXPECT_EQ(s.Title, "Save");
         return answer;
     };
@@ -239,7 +239,7 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     EXPECT_TRUE(note->IsOnTop);
 
     // Cancelled: nothing written.
-    Dialogs().SaveFile = [](QWidget*, const TFileDialogSpec&) -> std::optional<std::string> { return std::nullopt; };
+    Dialogs().SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> { return std::nullopt; };
     fs::remove(File("saved.txt"));
     note->Speichern1Click();
     EXPECT_FALSE(fs::exists(File("saved.txt")));
