@@ -59,6 +59,7 @@ void TTrayIcon::FillIconData() {
     FIconData.uCallbackMessage = WM_TRAYCALLBACK;
     FIconData.hIcon = FIcon;
     FIconData.szTip = FToolTip;
+    FIconData.Menu = PopupMenu;
 }
 
 bool TTrayIcon::AddIcon() {

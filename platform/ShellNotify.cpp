@@ -1,6 +1,10 @@
 #include "ShellNotify.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QMenu>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -47,6 +51,15 @@ void PostMessage(TMessageWindow* Window, std::uint32_t Msg, std::uintptr_t WPara
 std::intptr_t DefWindowProc(TMessageWindow*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
 namespace {
+// Whether the desktop's tray is a StatusNotifierItem host, which Qt then speaks to instead of an XEmbed tray.
+bool StatusNotifierTray() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher).value()) return false;
+    QDBusInterface props(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return props.property("IsStatusNotifierHostRegistered").toBool();
+}
+
 // Where no tray is, the icon sits in a small always-on-top window at the bottom right of the screen and
 // answers the mouse as the tray icon would.
 class TTrayStandIn : public QWidget {
@@ -153,6 +166,7 @@ private:
         if (FTray) {
             FTray->setIcon(icon);
             FTray->setToolTip(tip);
+            FTray->setContextMenu(StatusNotifierTray() ? FData.Menu.data() : nullptr);
         }
         if (FStandIn) {
             FStandIn->SetIcon(icon);

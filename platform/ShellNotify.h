@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -25,6 +26,8 @@ constexpr std::uint32_t NIM_DELETE = 2;
 constexpr std::uint32_t NIF_MESSAGE = 1;
 constexpr std::uint32_t NIF_ICON = 2;
 constexpr std::uint32_t NIF_TIP = 4;
+
+class QMenu;
 
 // A hidden window: messages posted to it arrive through the event loop at its procedure.
 class TMessageWindow : public QObject {
@@ -54,6 +57,9 @@ struct NOTIFYICONDATA {
     std::uint32_t uCallbackMessage = 0;
     QIcon hIcon;
     QString szTip;
+    // The menu for trays that open an item's menu themselves (StatusNotifierItem hosts show the exported
+    // menu and never report the right button); other trays report it and leave the menu to the owner.
+    QPointer<QMenu> Menu;
 };
 
 // Adds, changes or removes the icon of (hWnd, uID). Mouse messages over the icon are posted to hWnd as

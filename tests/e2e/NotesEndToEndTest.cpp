@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
@@ -204,6 +205,72 @@ TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
     EXPECT_EQ(ReadStore(), saved);
     EXPECT_EQ(QFileInfo(Store).lastModified(), written) << "an idle program wrote the store again";
     CloseProgram();
+}
+
+// Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must be
+// there, and its commands must work through it.
+TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
+    if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
+        QStandardPaths::findExecutable("gtk-sni-tray-standalone").isEmpty())
+        GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    QProcess watcher, host;
+    watcher.start("status-notifier-watcher", {});
+    ASSERT_TRUE(WaitFor([] { return !RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                                           "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                                           "string:org.kde.StatusNotifierWatcher"})
+                                           .contains("false"); },
+                        10000));
+    host.start("gtk-sni-tray-standalone", {"--bottom"});
+    auto watcherProperty = [](const char* Name) {
+        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                                     "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                     "string:org.kde.StatusNotifierWatcher", QString("string:") + Name});
+    };
+    ASSERT_TRUE(WaitFor([&] { return watcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
+
+    Launch();
+    QString item;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QString out = watcherProperty("RegisteredStatusNotifierItems");
+            const int at = out.indexOf("string \"");
+            if (at < 0) return false;
+            item = out.mid(at + 8).section('"', 0, 0).section('/', 0, 0);
+            return !item.isEmpty();
+        },
+        15000))
+        << "the icon never registered with the tray";
+
+    // The item's menu, as the tray reads it: the tray menu's commands must be in it, reachable by their ids.
+    QString layout;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            layout = RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + item, "/MenuBar",
+                                           "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
+            return layout.contains("\"Exit\"");
+        },
+        10000))
+        << layout.toStdString();
+    for (const char* caption : {"New", "All hidden", "All visible", "Exit"})
+        EXPECT_TRUE(layout.contains(QString("\"%1\"").arg(caption))) << caption;
+
+    // Clicking "New" in the tray's menu makes a note.
+    int newId = -1, lastId = -1;
+    for (const QString& line : layout.split('\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith("int32 ")) lastId = t.mid(6).toInt();
+        if (t.startsWith("variant") && t.endsWith("string \"New\"")) newId = lastId;
+    }
+    ASSERT_GE(newId, 0) << layout.toStdString();
+    RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + item, "/MenuBar", "com.canonical.dbusmenu.Event",
+                          QString("int32:%1").arg(newId), "string:clicked", "variant:int32:0", "uint32:0"});
+    EXPECT_TRUE(WaitForWindow("^memlet$", [](QSize) { return true; }, 10000)) << "New from the tray's menu made no note";
+
+    CloseProgram();
+    host.kill();
+    watcher.kill();
+    host.waitForFinished(3000);
+    watcher.waitForFinished(3000);
 }
 
 int main(int argc, char** argv) {
