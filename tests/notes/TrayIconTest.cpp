@@ -124,6 +124,9 @@ TEST_F(TrayIconTest, MouseMessagesBecomeEvents) {
 
     QMenu menu;
     icon->PopupMenu = &menu;
+    // Trays that open menus themselves get it with the icon.
+    icon->SetActive(true);
+    EXPECT_EQ(ShellCalls.back().Data.Menu, &menu);
     send(WM_RBUTTONUP);
     EXPECT_EQ(ForegroundCalls, 1);
     EXPECT_EQ(ProcessCalls, 1);
