@@ -11,21 +11,6 @@
 namespace {
 constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
 
-// Not SplitLines: that one stops at a zero byte, and a write must not lose what follows it. Reading and
-// writing split the same way so that both agree on which line holds a key.
-std::vector<std::string_view> LinesOf(std::string_view Data) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < Data.size(); ++i) {
-        if (Data[i] != '\r' && Data[i] != '\n') continue;
-        lines.push_back(Data.substr(start, i - start));
-        if (Data[i] == '\r' && i + 1 < Data.size() && Data[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < Data.size()) lines.push_back(Data.substr(start));
-    return lines;
-}
-
 bool IsBlank(char C) {
     return C == ' ' || C == '\t';
 }
@@ -121,6 +106,8 @@ bool IsMissing(const std::string& FileName) {
 }
 } // namespace
 
+// The lines are split by SplitLineViews, which keeps zero bytes: a write must not lose what follows one, and
+// reading and writing must agree on which line holds a key.
 std::string GetPrivateProfileString(const std::string& Section, const std::string& Key,
                                     const std::string& Default, const std::string& FileName) {
     std::string data;
@@ -129,7 +116,7 @@ std::string GetPrivateProfileString(const std::string& Section, const std::strin
     } catch (const Exception&) {
         return Default;
     }
-    const auto lines = LinesOf(data);
+    const auto lines = SplitLineViews(data);
     const Place place = Find(lines, Trim(Section), Trim(Key));
     if (place.Key == NoLine) return Default;
 
@@ -152,7 +139,7 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
     const std::string key(Trim(OnOneLine(Key)));
     const std::string value = OnOneLine(Value);
 
-    const auto old = LinesOf(data);
+    const auto old = SplitLineViews(data);
     std::vector<std::string> lines(old.begin(), old.end());
     const Place place = Find(old, section, key);
     if (place.Key != NoLine) {

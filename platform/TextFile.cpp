@@ -92,20 +92,37 @@ std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes) {
     return Utf8.substr(0, end);
 }
 
-std::vector<std::string> SplitLines(std::string_view Text) {
-    const auto nul = Text.find('\0');
-    if (nul != std::string_view::npos) Text = Text.substr(0, nul);
-    std::vector<std::string> lines;
+std::vector<std::string_view> SplitLineViews(std::string_view Text) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     const std::size_t n = Text.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (Text[i] != '\r' && Text[i] != '\n') continue;
-        lines.emplace_back(Text.substr(start, i - start));
+        lines.push_back(Text.substr(start, i - start));
         if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < n) lines.emplace_back(Text.substr(start));
+    if (start < n) lines.push_back(Text.substr(start));
     return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view Text) {
+    const auto views = SplitLineViews(Text.substr(0, Text.find('\0')));
+    return {views.begin(), views.end()};
+}
+
+int WriteAll(int Fd, const char* Data, std::size_t Size) {
+    while (Size > 0) {
+        const ssize_t n = ::write(Fd, Data, Size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        Data += n;
+        Size -= static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 std::string ReadFileBytes(const std::string& FileName) {
@@ -135,18 +152,6 @@ std::string TempNameBeside(const std::string& target) {
     std::string suffix = ".";
     for (int i = 0; i < 8; ++i) suffix += digits[rng() % 36];
     return target + suffix + ".tmp";
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 } // namespace
 
@@ -187,7 +192,7 @@ void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
     };
     // The new file keeps the mode of the one it replaces; failing that is no reason to lose the data.
     if (replacing) (void)::fchmod(fd, mode);
-    if (!WriteAll(fd, Data)) fail(errno);
+    if (const int err = WriteAll(fd, Data.data(), Data.size())) fail(err);
     if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
@@ -220,7 +225,7 @@ TTextFileWriter::~TTextFileWriter() {
 void TTextFileWriter::WriteLine(std::string_view Line) {
     std::string data(Line);
     data += "\r\n";
-    if (!WriteAll(FFd, data)) RaiseLastOSError(errno, FFileName);
+    if (const int err = WriteAll(FFd, data.data(), data.size())) RaiseLastOSError(err, FFileName);
 }
 
 void TTextFileWriter::Close() {

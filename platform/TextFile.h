@@ -18,8 +18,15 @@ std::string DecodeText(std::string_view Bytes);
 std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes);
 
 // Splits text into lines. A line ends at CR LF, CR or LF; a last line without a line end is still a line,
-// and a line end at the very end adds no empty line. A character with code 0 ends the text.
+// and a line end at the very end adds no empty line. Characters with code 0 are kept.
+std::vector<std::string_view> SplitLineViews(std::string_view Text);
+
+// The same, as the store reads it: a character with code 0 ends the text.
 std::vector<std::string> SplitLines(std::string_view Text);
+
+// Writes all Size bytes to the open file Fd, going on after interruptions and partial writes. 0 when done,
+// else the errno that stopped it (ENOSPC for a write that made no progress and gave no reason).
+int WriteAll(int Fd, const char* Data, std::size_t Size);
 
 // The whole content of a file. Raises EFOpenError when it cannot be opened, EInOutError when reading fails.
 std::string ReadFileBytes(const std::string& FileName);

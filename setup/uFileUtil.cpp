@@ -1,6 +1,8 @@
 #include "uFileUtil.h"
 
 #include "SysUtils.h"
+#include "TextFile.h"
+#include "uSearch.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,10 +22,6 @@ std::string ExpandFileName(const std::string& FileName) {
 std::string ExtractFileName(const std::string& FileName) {
     const auto slash = FileName.rfind('/');
     return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& Folder, const std::string& Name) {
-    return Folder.ends_with('/') ? Folder + Name : Folder + "/" + Name;
 }
 
 int OpenFile(const std::string& FileName, int Flags, mode_t Mode = 0) {
@@ -49,20 +47,6 @@ ssize_t ReadChunk(int Fd, char* Buffer, std::size_t Size) {
     return static_cast<ssize_t>(done);
 }
 
-// Returns 0 once all Size bytes are written, otherwise the errno that stopped it.
-int WriteAll(int Fd, const char* Buffer, std::size_t Size) {
-    while (Size > 0) {
-        const ssize_t n = ::write(Fd, Buffer, Size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC; // no progress and no reason given: the medium takes no more
-        Buffer += n;
-        Size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 } // namespace
 
 void CopyFileTo(const std::string& Source, const std::string& Dest) {
