@@ -1,6 +1,9 @@
 #include "FileNames.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 std::string ChangeFileExt(const std::string& FileName, const std::string& Ext) {
     const auto slash = FileName.find_last_of('/');
@@ -14,6 +17,24 @@ std::string ExeFileName() {
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
 }
+
+std::string HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    return {};
+}
+
+namespace {
+std::string XdgFolder(const char* Variable, const char* BelowHome) {
+    if (const char* v = std::getenv(Variable); v && v[0] == '/') return v;
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return home.back() == '/' ? home + BelowHome : home + "/" + BelowHome;
+}
+} // namespace
+
+std::string XdgConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string XdgDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string ExtractFileDir(const std::string& FileName) {
     const auto slash = FileName.find_last_of('/');

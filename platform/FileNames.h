@@ -10,6 +10,14 @@ std::string ChangeFileExt(const std::string& FileName, const std::string& Ext);
 // The full path of the running executable.
 std::string ExeFileName();
 
+// The user's home folder: $HOME when it is absolute, else the password database's; empty when neither is known.
+std::string HomeFolder();
+
+// The XDG base folders: $XDG_CONFIG_HOME and $XDG_DATA_HOME when absolute, else ~/.config and ~/.local/share;
+// empty without a home. The autostart and menu entries live below them, and the installer's default folder.
+std::string XdgConfigHome();
+std::string XdgDataHome();
+
 // The folder part of a path, without the trailing '/'.
 std::string ExtractFileDir(const std::string& FileName);
 

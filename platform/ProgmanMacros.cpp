@@ -1,5 +1,6 @@
 #include "ProgmanMacros.h"
 
+#include "FileNames.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
@@ -139,8 +140,7 @@ TXdgFolders XdgFolders(const QString& ConfigHomeValue, const QString& DataHomeVa
 }
 
 TXdgFolders XdgFoldersFromEnvironment() {
-    return XdgFolders(qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_DATA_HOME"),
-                      QDir::homePath());
+    return {QString::fromStdString(XdgConfigHome()), QString::fromStdString(XdgDataHome())};
 }
 
 bool IsStartupGroup(const QString& Group) {

@@ -68,11 +68,7 @@ TSetupEnv TSetupEnv::Desktop() {
     return env;
 }
 
-std::string DefaultInstallFolder() {
-    std::string data = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
-    if (data.empty() || data[0] != '/') data = qEnvironmentVariable("HOME").toStdString() + "/.local/share";
-    return JoinPath(data, "memlets");
-}
+std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
 
 std::string ChangeStartFolder(const std::string& Field) {
     const auto p = Field.find("/Memlets");

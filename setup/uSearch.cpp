@@ -1,5 +1,7 @@
 #include "uSearch.h"
 
+#include "FileNames.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,16 +140,7 @@ TSearchHooks& SearchHooks() {
 
 void ResetSearchHooks() { SearchHooks() = DesktopHooks(); }
 
-std::string GetWinDir() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
-        home = h;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
-    return home.empty() ? std::string() : JoinPath(home, ".config");
-}
+std::string GetWinDir() { return XdgConfigHome(); }
 
 std::string JoinPath(const std::string& Folder, const std::string& Name) {
     if (!Folder.empty() && Folder.back() == '/') return Folder + Name;
