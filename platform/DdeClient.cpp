@@ -116,16 +116,11 @@ void TDdeClientConv::CloseLink() {
 
 TDdeServer::TDdeServer(const QString& Service, TOnExecute OnExecute, QDBusConnection Bus, QObject* Parent)
     : QObject(Parent), FBus(std::move(Bus)), FName(DdeBusName(Service)), FOnExecute(std::move(OnExecute)) {
-    if (!FBus.isConnected()) return;
-    if (!FBus.registerObject(kDdePath, this, QDBusConnection::ExportAllSlots)) return;
-    FRegistered = FBus.registerService(FName);
-    if (!FRegistered) FBus.unregisterObject(kDdePath);
+    FRegistered = PublishOnBus(FBus, FName, kDdePath, this);
 }
 
 TDdeServer::~TDdeServer() {
-    if (!FRegistered) return;
-    FBus.unregisterService(FName);
-    FBus.unregisterObject(kDdePath);
+    if (FRegistered) WithdrawFromBus(FBus, FName, kDdePath);
 }
 
 bool TDdeServer::Execute(const QString& Topic, const QByteArray& Macro) {

@@ -23,21 +23,30 @@ QString WindowBusName(const QString& ClassName, const QString& Title) {
     return QStringLiteral("org.memlets.Window.%1.%2").arg(BusNameElement(ClassName), BusNameElement(Title));
 }
 
+bool PublishOnBus(QDBusConnection& Bus, const QString& Name, const QString& Path, QObject* Object) {
+    if (!Bus.isConnected()) return false;
+    if (!Bus.registerObject(Path, Object, QDBusConnection::ExportAllSlots)) return false;
+    if (Bus.registerService(Name)) return true;
+    Bus.unregisterObject(Path);
+    return false;
+}
+
+void WithdrawFromBus(QDBusConnection& Bus, const QString& Name, const QString& Path) {
+    Bus.unregisterService(Name);
+    Bus.unregisterObject(Path);
+}
+
 TWindowBusServer::TWindowBusServer(const QString& ClassName, const QString& Title, std::function<bool()> OnClose,
                                    QObject* Parent)
     : QObject(Parent), FName(WindowBusName(ClassName, Title)), FOnClose(std::move(OnClose)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    if (!bus.registerObject(kWindowBusPath, this, QDBusConnection::ExportAllSlots)) return;
-    FRegistered = bus.registerService(FName);
-    if (!FRegistered) bus.unregisterObject(kWindowBusPath);
+    FRegistered = PublishOnBus(bus, FName, kWindowBusPath, this);
 }
 
 TWindowBusServer::~TWindowBusServer() {
     if (!FRegistered) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(FName);
-    bus.unregisterObject(kWindowBusPath);
+    WithdrawFromBus(bus, FName, kWindowBusPath);
 }
 
 bool TWindowBusServer::Close() {

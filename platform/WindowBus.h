@@ -3,6 +3,7 @@
 // answers when the window has handled the close (closed, or refused to).
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QObject>
@@ -16,6 +17,11 @@ QString BusNameElement(const QString& Text);
 
 // The bus name for a window class and title. Characters a bus name cannot hold are written as _XX (hex).
 QString WindowBusName(const QString& ClassName, const QString& Title);
+
+// Offers Object's slots at Path under the bus name Name. False, with nothing left registered, when there is
+// no bus or the name is taken.
+bool PublishOnBus(QDBusConnection& Bus, const QString& Name, const QString& Path, QObject* Object);
+void WithdrawFromBus(QDBusConnection& Bus, const QString& Name, const QString& Path);
 
 inline const char* kWindowBusPath = "/Window";
 inline const char* kWindowBusInterface = "org.memlets.Window";
