@@ -9,17 +9,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-namespace {
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption, QRect Bounds, int Result) {
-    auto* b = new QPushButton(Caption, Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setGeometry(Bounds);
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, Parent, [Parent, Result] { static_cast<QDialog*>(Parent)->done(Result); });
-    return b;
-}
-} // namespace
-
 TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
     : QDialog(Parent, DialogBorder | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAbfrage"));
@@ -30,9 +19,9 @@ TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("&Yes"), QRect(5, 45, 51, 20), arYes);
-    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("&No"), QRect(60, 45, 51, 20), arNo);
-    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
+    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("&Yes"), QRect(5, 45, 51, 20), arYes);
+    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("&No"), QRect(60, 45, 51, 20), arNo);
+    BitBtn3 = AddResultButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
     BitBtn3->setDefault(true);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);

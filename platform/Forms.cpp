@@ -2,7 +2,9 @@
 
 #include "SysColors.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +16,16 @@ void SetDialogLook(QWidget* Form) {
     QPalette pal = Form->palette();
     pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
     Form->setPalette(pal);
+}
+
+QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds, int Result,
+                             bool AutoDefault) {
+    auto* b = new QPushButton(Caption, Dialog);
+    b->setObjectName(QLatin1String(Name));
+    b->setGeometry(Bounds);
+    b->setAutoDefault(AutoDefault);
+    QObject::connect(b, &QPushButton::clicked, Dialog, [Dialog, Result] { Dialog->done(Result); });
+    return b;
 }
 
 int GrowLabelToFit(QLabel* Label) {

@@ -4,13 +4,23 @@
 
 #include <Qt>
 
+#include <QRect>
+
+class QDialog;
 class QLabel;
+class QPushButton;
+class QString;
 class QWidget;
 
 inline constexpr Qt::WindowFlags DialogBorder =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 void SetDialogLook(QWidget* Form);
+
+// A button of Dialog at Bounds that ends the dialog with Result. AutoDefault: the button becomes the default
+// while it has the focus, so that Enter presses it.
+QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds, int Result,
+                             bool AutoDefault = false);
 
 // Makes Label as high as its text needs at its width, never lower than it is; gives the pixels it grew by.
 int GrowLabelToFit(QLabel* Label);

@@ -13,16 +13,6 @@
 
 #include <filesystem>
 
-namespace {
-QPushButton* MakeButton(QDialog* Parent, const char* Name, const char* Caption, QRect Bounds, int Result) {
-    auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setGeometry(Bounds);
-    QObject::connect(b, &QPushButton::clicked, Parent, [Parent, Result] { Parent->done(Result); });
-    return b;
-}
-} // namespace
-
 TForm2::TForm2(QWidget* Parent)
     : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("Form2"));
@@ -45,9 +35,9 @@ TForm2::TForm2(QWidget* Parent)
     DirectoryListBox1->setHeaderHidden(true);
     for (int c = 1; c < FModel->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
 
-    BitBtn1 = MakeButton(this, "BitBtn1", "Ok", QRect(5, 260, 75, 25), 1);
+    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("Ok"), QRect(5, 260, 75, 25), 1, true);
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(this, "BitBtn2", "Cancel", QRect(90, 260, 75, 25), 2);
+    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("Cancel"), QRect(90, 260, 75, 25), 2, true);
     setTabOrder(DirectoryListBox1, DriveComboBox1);
     setTabOrder(DriveComboBox1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);

@@ -19,14 +19,6 @@ constexpr int ResultOk = 1, ResultCancel = 2;
 
 const char* const ProgramName = "Memlets";
 
-QPushButton* MakeButton(QDialog* Parent, const char* Name, const QString& Caption, QRect Bounds, int Result) {
-    auto* b = new QPushButton(Caption, Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setGeometry(Bounds);
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, Parent, [Parent, Result] { Parent->done(Result); });
-    return b;
-}
 } // namespace
 
 TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
@@ -40,9 +32,9 @@ TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
     // Created in tab order: the first in the chain has the focus when the dialog opens.
-    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("Ok"), OkBounds, ResultOk);
+    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("Ok"), OkBounds, ResultOk);
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("Cancel"), CancelBounds, ResultCancel);
+    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("Cancel"), CancelBounds, ResultCancel);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
