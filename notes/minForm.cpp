@@ -257,8 +257,7 @@ void Tmemlet::Minimieren1Click() { MinimizeNote(); }
 void Tmemlet::Schlieen1Click() { HideNote(); }
 
 void Tmemlet::memoChange() {
-    const QStringList lines = memo->Lines();
-    topLabel->setText(lines.isEmpty() ? QString() : lines.first());
+    topLabel->setText(memo->FirstLine());
     if (QAction* sub = FMain->FindNoteMenu(Tag)) SetMenuCaption(sub, topLabel->text());
     FMain->NotesChanged = true;
 }

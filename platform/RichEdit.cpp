@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <climits>
+
 TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent) {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -38,25 +40,41 @@ void TRichEdit::ApplyColors() {
     setPalette(pal);
 }
 
+namespace {
+// The shown lines of one block, at most Max of them.
+void BlockLines(const QTextDocument* Document, const QTextBlock& Block, QStringList& Lines, int Max) {
+    const QString text = Block.text();
+    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(Document->documentLayout()))
+        layout->ensureBlockLayout(Block);
+    const QTextLayout* tl = Block.layout();
+    if (!tl || tl->lineCount() <= 1) {
+        Lines << text;
+        return;
+    }
+    for (int i = 0; i < tl->lineCount() && i < Max; ++i) {
+        const QTextLine line = tl->lineAt(i);
+        Lines << text.mid(line.textStart(), line.textLength());
+    }
+}
+} // namespace
+
 QStringList TRichEdit::Lines() const {
     QStringList lines;
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
         const bool last = !block.next().isValid();
-        if (last && text.isEmpty()) break;
-        if (layout) layout->ensureBlockLayout(block);
-        const QTextLayout* tl = block.layout();
-        if (!tl || tl->lineCount() <= 1) {
-            lines << text;
-            continue;
-        }
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            lines << text.mid(line.textStart(), line.textLength());
-        }
+        if (last && block.text().isEmpty()) break;
+        BlockLines(document(), block, lines, INT_MAX);
     }
     return lines;
+}
+
+QString TRichEdit::FirstLine() const {
+    QStringList lines;
+    const QTextBlock first = document()->begin();
+    // An empty first block that is also the last is an empty text, which has no line.
+    if (first.isValid() && !(first.text().isEmpty() && !first.next().isValid()))
+        BlockLines(document(), first, lines, 1);
+    return lines.value(0);
 }
 
 void TRichEdit::AddLine(const QString& Line) {

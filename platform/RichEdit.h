@@ -20,6 +20,8 @@ public:
 
     // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not counted.
     QStringList Lines() const;
+    // Lines()[0], or empty text for an empty field, without laying out the rest of the text.
+    QString FirstLine() const;
     // Appends Line and a line break after it.
     void AddLine(const QString& Line);
 
