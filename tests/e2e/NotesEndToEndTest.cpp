@@ -43,14 +43,57 @@ protected:
         }
     }
 
-    // An XEmbed tray at the bottom right of the screen.
+    // An XEmbed tray at the bottom right of the screen. A cold first start of the tray can be slow on a busy
+    // machine; a tray that ends at start is given one more try, and what it said is reported.
     void StartTray() {
-        Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
-                              "--SetDockType", "true"});
-        ASSERT_TRUE(Tray.waitForStarted(5000));
-        // An empty tray may have no visible panel yet: wait for its window to exist.
-        ASSERT_TRUE(WaitFor([] { return !RunTool("xdotool", {"search", "--class", "^trayer$"}).isEmpty(); }, 10000))
-            << "no tray appeared";
+        QByteArray said;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                                  "32", "--SetDockType", "true"});
+            ASSERT_TRUE(Tray.waitForStarted(5000));
+            // An empty tray may have no visible panel yet: wait for its window to exist.
+            const bool up = WaitFor(
+                [this] {
+                    // The process ends are noticed only while waiting on it: there is no event loop here.
+                    return Tray.state() != QProcess::Running || Tray.waitForFinished(0) ||
+                           !RunTool("xdotool", {"search", "--class", "^trayer$"}).isEmpty();
+                },
+                30000);
+            if (Tray.state() == QProcess::Running) {
+                ASSERT_TRUE(up) << "no tray appeared";
+                return;
+            }
+            said += Tray.readAllStandardError();
+        }
+        FAIL() << "the tray ended with " << Tray.exitCode() << ": " << said.toStdString();
+    }
+
+    // The program's icon docked in the tray: a small window of the program's class that is not the stand-in
+    // (which carries the tip as its title), found in the same place twice while the tray lays out its icons.
+    std::optional<TWindow> DockedIcon() {
+        auto find = [](int TimeoutMs) {
+            std::optional<TWindow> hit;
+            WaitFor(
+                [&] {
+                    for (const TWindow& w : Windows("^Memlets$", "--class"))
+                        if (SmallIcon(w.Geometry.size()) &&
+                            RunTool("xdotool", {"getwindowname", w.Id}) != QLatin1String("Memlets V1.2"))
+                            return (hit = w), true;
+                    return false;
+                },
+                TimeoutMs);
+            return hit;
+        };
+        std::optional<TWindow> icon;
+        WaitFor(
+            [&] {
+                const auto before = find(15000);
+                QThread::msleep(400);
+                icon = find(0);
+                return before && icon && before->Geometry == icon->Geometry;
+            },
+            20000);
+        return icon;
     }
 
     void CloseProgram() {
@@ -121,20 +164,11 @@ TEST_F(NotesEndToEnd, StartsWithoutAStoreAndWritesNoneUntilClosed) {
 }
 
 TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
-    StartTray();
+    ASSERT_NO_FATAL_FAILURE(StartTray());
     Launch();
-    // The docked icon carries the program's class, not a title. The tray may still be laying out its
-    // icons: take the place once it holds still.
-    std::optional<TWindow> icon;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto before = WaitForWindow("^Memlets$", SmallIcon, 15000, "--class");
-            QThread::msleep(400);
-            icon = WaitForWindow("^Memlets$", SmallIcon, 0, "--class");
-            return before && icon && before->Geometry == icon->Geometry;
-        },
-        20000))
-        << "the icon never docked in the tray";
+    // The docked icon carries the program's class, not a title.
+    const std::optional<TWindow> icon = DockedIcon();
+    ASSERT_TRUE(icon) << "the icon never docked in the tray";
 
     // Resting on the icon shows its tip.
     const QPoint c = icon->Geometry.center();
@@ -180,9 +214,9 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
     ASSERT_TRUE(note) << "a double click on the stand-in made no note";
     EXPECT_EQ(note->Geometry.topLeft(), QPoint(23, 17));
 
-    StartTray();
+    ASSERT_NO_FATAL_FAILURE(StartTray());
     EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000)) << "the stand-in stayed";
-    EXPECT_TRUE(WaitForWindow("^Memlets$", SmallIcon, 10000, "--class")) << "the icon did not move into the tray";
+    EXPECT_TRUE(DockedIcon()) << "the icon did not move into the tray";
     CloseProgram();
 }
 
