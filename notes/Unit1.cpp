@@ -70,6 +70,8 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(10000);
+    // A coarse timer may fire up to half a second late; the store is promised within ten seconds of a change.
+    Timer->setTimerType(Qt::PreciseTimer);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
 
     IniCon.IniFileName = FEnv.IniFileName;
