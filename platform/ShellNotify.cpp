@@ -73,6 +73,7 @@ public:
     }
     void SetIcon(const QIcon& Icon) {
         FIcon = Icon;
+        setWindowIcon(Icon);
         update();
     }
     void SetTip(const QString& Tip) {
@@ -122,8 +123,13 @@ public:
         delete FTray;
         delete FStandIn;
     }
+    // A change carries only what its flags name; the rest stays as it was.
     void Modify(const NOTIFYICONDATA& Data) {
-        FData = Data;
+        if (Data.uFlags & NIF_MESSAGE) FData.uCallbackMessage = Data.uCallbackMessage;
+        if (Data.uFlags & NIF_ICON) FData.hIcon = Data.hIcon;
+        if (Data.uFlags & NIF_TIP) FData.szTip = Data.szTip;
+        FData.uFlags |= Data.uFlags;
+        FData.Menu = Data.Menu;
         Apply();
     }
 
@@ -147,7 +153,6 @@ private:
                 }
             });
             Apply();
-            FTray->show();
             delete FStandIn;
             FStandIn = nullptr;
         } else if (!tray && !FStandIn) {
@@ -167,6 +172,8 @@ private:
             FTray->setIcon(icon);
             FTray->setToolTip(tip);
             FTray->setContextMenu(StatusNotifierTray() ? FData.Menu.data() : nullptr);
+            // A tray shows nothing for an icon without a picture: it goes in once the picture is there.
+            FTray->setVisible(!icon.isNull());
         }
         if (FStandIn) {
             FStandIn->SetIcon(icon);
