@@ -51,18 +51,25 @@ QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") 
     return found;
 }
 
-// The first visible window matching Pattern whose size passes Fits, waited for up to TimeoutMs.
-std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits, int TimeoutMs,
-                                     const QString& Field = "--name") {
+// The first visible window matching Pattern that passes Fits, waited for up to TimeoutMs.
+std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(const TWindow&)>& Fits,
+                                     int TimeoutMs, const QString& Field = "--name") {
     std::optional<TWindow> hit;
     WaitFor(
         [&] {
             for (const TWindow& w : Windows(Pattern, Field))
-                if (Fits(w.Geometry.size())) return (hit = w), true;
+                if (Fits(w)) return (hit = w), true;
             return false;
         },
         TimeoutMs);
     return hit;
+}
+
+// The same, for a window whose size passes Fits.
+std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits, int TimeoutMs,
+                                     const QString& Field = "--name") {
+    return WaitForWindow(
+        Pattern, [&](const TWindow& w) { return Fits(w.Geometry.size()); }, TimeoutMs, Field);
 }
 
 [[maybe_unused]] bool SmallIcon(QSize s) { return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64; }

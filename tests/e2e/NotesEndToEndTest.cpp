@@ -72,17 +72,13 @@ protected:
     // (which carries the tip as its title), found in the same place twice while the tray lays out its icons.
     std::optional<TWindow> DockedIcon() {
         auto find = [](int TimeoutMs) {
-            std::optional<TWindow> hit;
-            WaitFor(
-                [&] {
-                    for (const TWindow& w : Windows("^Memlets$", "--class"))
-                        if (SmallIcon(w.Geometry.size()) &&
-                            RunTool("xdotool", {"getwindowname", w.Id}) != QLatin1String("Memlets V1.2"))
-                            return (hit = w), true;
-                    return false;
+            return WaitForWindow(
+                "^Memlets$",
+                [](const TWindow& w) {
+                    return SmallIcon(w.Geometry.size()) &&
+                           RunTool("xdotool", {"getwindowname", w.Id}) != QLatin1String("Memlets V1.2");
                 },
-                TimeoutMs);
-            return hit;
+                TimeoutMs, "--class");
         };
         std::optional<TWindow> icon;
         WaitFor(
