@@ -281,13 +281,19 @@ void TfrmMain::NoteMenuCloseClick(QAction* Item) {
 }
 
 void TfrmMain::AllToBackground() {
+    if (FBehindDepth > 0) {
+        ++FBehindDepth;
+        return;
+    }
     for (Tmemlet* note : FNotes) {
         note->SavedFormStyle = note->FormStyle();
         note->SetBackground();
     }
+    FBehindDepth = 1;
 }
 
 void TfrmMain::RestoreOnTop() {
+    if (FBehindDepth == 0 || --FBehindDepth > 0) return;
     for (Tmemlet* note : FNotes) {
         note->SetFormStyle(note->SavedFormStyle);
         if (note->SavedFormStyle == fsStayOnTop)
@@ -305,12 +311,13 @@ std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const
     r.Height = Note->height();
     r.NormalHeight = Note->NormalHeight;
     r.Minimized = Note->IsMinimized;
-    r.OnTop = Note->IsOnTop;
+    // While a dialog has put every note behind, a note is saved in its own style.
+    r.OnTop = NotesBehind() ? Note->SavedFormStyle == fsStayOnTop : Note->IsOnTop;
     r.Visible = Note->isVisible();
     r.FontField = FontToStr(Note->memo->Font());
     r.Color = Note->memo->Color();
     std::string rec = FormatNoteRecord(r);
-    if (WithText) rec += NoteTextTail(Note->memo->toPlainText().toStdString());
+    if (WithText) rec += NoteTextTail(Note->memo->Text().toStdString());
     return rec;
 }
 

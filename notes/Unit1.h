@@ -90,9 +90,12 @@ public:
     void NoteMenuPrintClick(QAction* Item);
     void NoteMenuCloseClick(QAction* Item);
 
-    // Every note behind other windows while a dialog is open, and back as it was afterwards.
+    // Every note behind other windows while a dialog is open, and back as it was afterwards. Nested calls
+    // count: the notes come back with the last RestoreOnTop.
     void AllToBackground();
     void RestoreOnTop();
+    // Between the two: each note's own style is its SavedFormStyle.
+    bool NotesBehind() const { return FBehindDepth > 0; }
 
     std::string EncodeNoteRecord(const Tmemlet* Note, bool WithText) const;
 
@@ -121,12 +124,15 @@ private:
     void RunByTick(QAction* Item, void (Tmemlet::*IfTicked)(), void (Tmemlet::*IfNotTicked)());
     std::string DefaultRecordForNew() const;
     void KeepUnreadStoreAside();
+    // The first name beside the store, Memlets.dat.bak, .bak1 ..., that is not taken.
+    std::string AsideName() const;
     void CommitData(QSessionManager& Manager);
 
     TMainEnv FEnv;
     std::vector<Tmemlet*> FNotes;
     // The store could not be read completely at start: it is set aside before it is first overwritten.
     bool FStoreUnread = false;
+    int FBehindDepth = 0;
     TSessionEnd* FSessionEnd = nullptr;
     TWindowBusServer* FWindowBus = nullptr;
 };

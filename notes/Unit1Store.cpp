@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "RichEdit.h"
 #include "SysUtils.h"
+#include "NoteStore.h"
 #include "TextFile.h"
 #include "minForm.h"
 #include "uNoteRec.h"
@@ -25,20 +26,25 @@ void TfrmMain::LoadNotes() {
         FStoreUnread = true;
         throw;
     }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    if (lines.empty() || lines.front().find('\b') == std::string::npos) return;
-    // A store that is not UTF-8 was written by the Windows program, in Windows-1252.
-    const bool utf8 = IsValidUtf8(bytes.substr(0, bytes.find('\0')));
-
-    for (const std::string& line : lines) {
-        if (line.find('\b') != std::string::npos) {
-            const std::string record = line.substr(1);
-            CreateNote(utf8 ? record : RecordFromCp1252(record));
-            FindNote(NextNumber)->memo->clear();
-        } else {
-            FindNote(NextNumber)->memo->AddLine(QString::fromStdString(utf8 ? line : Cp1252ToUtf8(line)));
-        }
+    const TStoreContent store = ParseStore(bytes);
+    for (const TStoredNote& stored : store.Notes) {
+        Tmemlet* note = CreateNote(stored.Record);
+        note->memo->setPlainText(QString::fromStdString(stored.Text));
     }
+    if (store.Unused) {
+        FStoreUnread = true;
+        throw Exception("Not all of " + StoreFileName() + " could be read. It is kept as it is: before the notes "
+                        "are next saved, it is set aside as " + AsideName());
+    }
+}
+
+std::string TfrmMain::AsideName() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string aside = StoreFileName() + ".bak";
+    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+        aside = StoreFileName() + ".bak" + std::to_string(i);
+    return aside;
 }
 
 void TfrmMain::KeepUnreadStoreAside() {
@@ -49,20 +55,16 @@ void TfrmMain::KeepUnreadStoreAside() {
         FStoreUnread = false;
         return;
     }
-    std::string aside = StoreFileName() + ".bak";
-    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
-        aside = StoreFileName() + ".bak" + std::to_string(i);
+    const std::string aside = AsideName();
     if (std::rename(StoreFileName().c_str(), aside.c_str()) != 0) RaiseLastOSError(errno, aside);
     FStoreUnread = false;
 }
 
 void TfrmMain::SaveNotes() {
-    std::string data;
-    for (const Tmemlet* note : Notes()) {
-        data += '\b';
-        data += EncodeNoteRecord(note, true);
-        data += "\r\n";
-    }
+    std::vector<TStoredNote> notes;
+    notes.reserve(Notes().size());
+    for (const Tmemlet* note : Notes()) notes.push_back({EncodeNoteRecord(note, false), note->memo->Text().toStdString()});
+    const std::string data = FormatStore(notes);
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
 }

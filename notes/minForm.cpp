@@ -224,6 +224,8 @@ void Tmemlet::ApplyOnTop(bool OnTop) {
     spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
     ImmerimVordergrund->setChecked(OnTop);
     SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
+    // Chosen while a dialog keeps every note behind: the style the note gets back afterwards.
+    if (FMain->NotesBehind()) SavedFormStyle = FFormStyle;
     TickTrayItem(nmOnTop, OnTop);
 }
 

@@ -41,6 +41,12 @@ void TRichEdit::ApplyColors() {
 }
 
 namespace {
+// A line ended by Shift+Enter holds the line separator at its end; it is a line break, not a character.
+QString WithoutLineSeparator(QString Line) {
+    if (Line.endsWith(QChar::LineSeparator)) Line.chop(1);
+    return Line;
+}
+
 // The shown lines of one block, at most Max of them.
 void BlockLines(const QTextDocument* Document, const QTextBlock& Block, QStringList& Lines, int Max) {
     const QString text = Block.text();
@@ -48,23 +54,30 @@ void BlockLines(const QTextDocument* Document, const QTextBlock& Block, QStringL
         layout->ensureBlockLayout(Block);
     const QTextLayout* tl = Block.layout();
     if (!tl || tl->lineCount() <= 1) {
-        Lines << text;
+        Lines << WithoutLineSeparator(text);
         return;
     }
     for (int i = 0; i < tl->lineCount() && i < Max; ++i) {
         const QTextLine line = tl->lineAt(i);
-        Lines << text.mid(line.textStart(), line.textLength());
+        Lines << WithoutLineSeparator(text.mid(line.textStart(), line.textLength()));
     }
 }
 } // namespace
 
+QString TRichEdit::Text() const {
+    // The document's own text keeps every character as typed; only its two kinds of line break become "\n".
+    QString text = document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    return text;
+}
+
 QStringList TRichEdit::Lines() const {
     QStringList lines;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const bool last = !block.next().isValid();
-        if (last && block.text().isEmpty()) break;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         BlockLines(document(), block, lines, INT_MAX);
-    }
+    // An empty last line, after a final line break, is not counted.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -75,15 +88,4 @@ QString TRichEdit::FirstLine() const {
     if (first.isValid() && !(first.text().isEmpty() && !first.next().isValid()))
         BlockLines(document(), first, lines, 1);
     return lines.value(0);
-}
-
-void TRichEdit::AddLine(const QString& Line) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    const QString text = toPlainText();
-    QString insert;
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) insert += QLatin1Char('\n');
-    insert += Line;
-    insert += QLatin1Char('\n');
-    cursor.insertText(insert);
 }

@@ -18,12 +18,12 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Color);
 
+    // The text as typed: every line break (Enter or Shift+Enter) as "\n", every other character as it is.
+    QString Text() const;
     // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not counted.
     QStringList Lines() const;
     // Lines()[0], or empty text for an empty field, without laying out the rest of the text.
     QString FirstLine() const;
-    // Appends Line and a line break after it.
-    void AddLine(const QString& Line);
 
 private:
     void ApplyColors();

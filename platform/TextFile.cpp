@@ -81,7 +81,24 @@ std::string Cp1252ToUtf8(std::string_view Bytes) {
 }
 
 std::string DecodeText(std::string_view Bytes) {
-    return IsValidUtf8(Bytes) ? std::string(Bytes) : Cp1252ToUtf8(Bytes);
+    if (IsValidUtf8(Bytes)) return std::string(Bytes);
+    // Line by line: one stray byte spoils only its own line.
+    std::string out;
+    out.reserve(Bytes.size() + Bytes.size() / 8);
+    std::size_t start = 0;
+    while (start < Bytes.size()) {
+        std::size_t end = Bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = Bytes.size();
+        const std::string_view line = Bytes.substr(start, end - start);
+        if (IsValidUtf8(line))
+            out += line;
+        else
+            out += Cp1252ToUtf8(line);
+        const std::size_t next = Bytes.find_first_not_of("\r\n", end);
+        out += Bytes.substr(end, (next == std::string_view::npos ? Bytes.size() : next) - end);
+        start = next == std::string_view::npos ? Bytes.size() : next;
+    }
+    return out;
 }
 
 std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes) {

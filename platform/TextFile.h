@@ -11,7 +11,8 @@ bool IsValidUtf8(std::string_view Bytes);
 // Windows-1252 bytes as UTF-8. The five codes that Windows-1252 leaves undefined map to the C1 controls.
 std::string Cp1252ToUtf8(std::string_view Bytes);
 
-// Bytes as UTF-8 text: unchanged when they are valid UTF-8, else read as Windows-1252.
+// Bytes as UTF-8 text, line by line: a line that is valid UTF-8 stays as it is, any other line is read as
+// Windows-1252. Line ends are kept.
 std::string DecodeText(std::string_view Bytes);
 
 // The longest prefix of Utf8 that has at most MaxBytes bytes and does not split a character.

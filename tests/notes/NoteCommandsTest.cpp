@@ -1,5 +1,6 @@
 // The note's context menu: enabling, editing, the caption that follows the first line, files, font and
 // colour with every note put behind meanwhile, and the default appearance.
+#include "NoteStore.h"
 #include "NotesFixture.h"
 
 #include <QApplication>
@@ -176,6 +177,61 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
     a->Farbe1Click();
     EXPECT_EQ(a->memo->Color(), 0x00FFFF);
+}
+
+TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
+    Start();
+    Tmemlet* onTop = NewNote("on top");
+    Tmemlet* behind = Main->CreateNote(Record(300, 300, 198, 115, 115, false, false, true));
+    Tmemlet* switched = Main->CreateNote(Record(400, 300, 198, 115, 115, false, false, true));
+    auto savedOnTop = [&] {
+        std::vector<bool> flags;
+        for (const TStoredNote& n : ParseStore(ReadFile(StorePath())).Notes) flags.push_back(n.Record[21] == '1');
+        return flags;
+    };
+    Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
+        // The user puts one note on top from the tray meanwhile, then the session ends.
+        QAction* item = TrayItems(switched->Tag).value(nmOnTop);
+        item->trigger();
+        EXPECT_TRUE(switched->IsOnTop);
+        EXPECT_EQ(Main->WMQueryEndSession(), 1);
+        EXPECT_EQ(savedOnTop(), std::vector<bool>({true, false, true}));
+        // A nested dialog leaves every note behind until the outer one ends.
+        onTop->Farbe1Click();
+        EXPECT_FALSE(onTop->IsOnTop);
+        return std::nullopt;
+    };
+    Dialogs().Color = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
+    onTop->Schriftart1Click();
+    EXPECT_TRUE(onTop->IsOnTop);
+    EXPECT_FALSE(behind->IsOnTop);
+    EXPECT_TRUE(switched->IsOnTop);
+    EXPECT_TRUE(TrayTick(switched->Tag, nmOnTop));
+    Main->SaveNotes();
+    EXPECT_EQ(savedOnTop(), std::vector<bool>({true, false, true}));
+}
+
+TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
+    Tmemlet* note = NewNote();
+    note->memo->setFocus();
+    // Shift+Enter breaks the line inside its paragraph; a no-break space is a character of its own.
+    QTest::keyClicks(note->memo, "one");
+    QTest::keyClick(note->memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(note->memo, QString("two") + QChar(0xA0) + "2");
+    QTest::keyClick(note->memo, Qt::Key_Return);
+    QTest::keyClicks(note->memo, "three");
+    QTest::keyClick(note->memo, Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(note->memo->document()->toRawText().contains(QChar::LineSeparator));
+    EXPECT_EQ(note->topLabel->text(), "one");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "one");
+
+    Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> {
+        return File("typed.txt");
+    };
+    note->Speichern1Click();
+    EXPECT_EQ(ReadFile(File("typed.txt")), "one\r\ntwo\xC2\xA0" "2\r\nthree\r\n");
+    Main->SaveNotes();
+    EXPECT_EQ(ReadFile(StorePath()), "\b" + Main->EncodeNoteRecord(note, false) + "\r\none\r\ntwo\xC2\xA0" "2\r\nthree\r\n");
 }
 
 TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {

@@ -69,48 +69,94 @@ TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
         std::string Bytes;
         std::vector<std::string> Records;
         QStringList Texts;
+        // Something of the file is not in the notes: it is kept aside and the user is told.
+        bool Unused;
     };
+    const std::string wideFont = kRec.substr(0, 23) + " Tahoma" + std::string(25, ' ') + kRec.substr(55);
     const Case cases[] = {
-        {"LF only", "\b" + kRec + "\na\nb\n\b" + kRecB + "\nc", {kRec, kRecB}, {"a\nb\n", "c\n"}},
-        {"CR only", "\b" + kRec + "\ra\rb\r\b" + kRecB + "\rc\r", {kRec, kRecB}, {"a\nb\n", "c\n"}},
-        {"first line without marker", "hello\n\b" + kRec + "\n", {}, {}},
-        {"empty file", "", {}, {}},
-        {"marker in the middle of the first line", "ab\bc\ntext\n", {kRec}, {"text\n"}},
-        {"marker alone", "\b\nx\n", {kRec}, {"x\n"}},
-        {"two record lines in a row", "\b" + kRecB + "\n\b" + kRec + "\ny\n", {kRecB, kRec}, {"", "y\n"}},
-        {"character 0 ends the store", "\b" + kRec + "\nkept\nlost" + '\0' + "\b" + kRecB + "\nlost too\n", {kRec},
-         {"kept\nlost\n"}},
-        {"text line holding the marker starts a note", "\b" + kRec + "\nab\bcd\n", {kRec, kRec}, {"", ""}},
+        {"LF only", "\b" + kRec + "\na\nb\n\b" + kRecB + "\nc", {kRec, kRecB}, {"a\nb\n", "c\n"}, false},
+        {"CR only", "\b" + kRec + "\ra\rb\r\b" + kRecB + "\rc\r", {kRec, kRecB}, {"a\nb\n", "c\n"}, false},
+        {"empty file", "", {}, {}, false},
+        {"blank lines before the first note", " \r\n\r\n\b" + kRec + "\r\nx\r\n", {kRec}, {"x\n"}, false},
+        {"marker alone", "\b\nx\n", {kRec}, {"x\n"}, false},
+        {"two record lines in a row", "\b" + kRecB + "\n\b" + kRec + "\ny\n", {kRecB, kRec}, {"", "y\n"}, false},
+        {"text before the first note", "hello\n\b" + kRec + "\nx\n", {kRec}, {"x\n"}, true},
+        {"text without any note", "just some text\r\n", {}, {}, true},
+        {"marker in the middle of the first line", "ab\bc\ntext\n", {kRec}, {"text\n"}, true},
+        {"character 0 is left out and hides nothing",
+         "\b" + kRec + "\nkept\nlo" + '\0' + "st\n\b" + kRecB + "\nafter\n", {kRec, kRecB},
+         {"kept\nlost\n", "after\n"}, true},
+        {"text line holding the marker starts a note", "\b" + kRec + "\nab\bcd\n", {kRec, kRec}, {"", ""}, true},
+        {"record line longer than a record", "\b" + kRec + "extra\nx\n", {kRec}, {"x\n"}, true},
+        {"record line shorter than a record", "\b" + kRec.substr(0, 40) + "\nx\n", {kRec}, {"x\n"}, true},
+        {"record whose font name has blanks around it", "\b" + wideFont + "\nx\n",
+         {kRec.substr(0, 23) + "Tahoma" + std::string(26, ' ') + kRec.substr(55)}, {"x\n"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        Errors.clear();
         WriteStore(c.Bytes);
         Start();
         EXPECT_EQ(Records(), c.Records);
         EXPECT_EQ(Texts(), c.Texts);
-        EXPECT_TRUE(Errors.isEmpty());
+        EXPECT_EQ(Errors.size(), c.Unused ? 1 : 0) << Errors.join('|').toStdString();
+        if (c.Unused && !Errors.isEmpty()) {
+            EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString("Not all of " + StorePath() + " could be read")));
+            EXPECT_TRUE(Errors[0].contains(QString::fromStdString(StorePath() + ".bak.")));
+        }
+        Main.reset();
+        fs::remove(StorePath());
     }
 }
 
-TEST_F(StoreTest, StoreWithoutMarkerIsReplacedAtTheNextSave) {
-    WriteStore("just some text\r\n");
+TEST_F(StoreTest, WhatWasNotReadIsKeptAsideBeforeTheFirstSave) {
+    const std::string original = "notes from elsewhere\r\n\b" + kRec + "\r\nmine\r\n" + '\0' + "\b" + kRecB +
+                                 "\r\nsecond\r\n";
+    WriteStore(original);
+    std::ofstream(StorePath() + ".bak") << "older backup";
     TfrmMain& m = Start();
-    EXPECT_TRUE(m.Notes().empty());
-    EXPECT_EQ(ReadStore(), "just some text\r\n"); // never written at start
-    m.CreateNote(kRec);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].endsWith(QString::fromStdString(StorePath() + ".bak1.")));
+    // Every note there is was loaded; nothing is written at start.
+    EXPECT_EQ(Texts(), QStringList({"mine\n", "second\n"}));
+    EXPECT_EQ(ReadStore(), original);
+
+    m.Notes()[0]->memo->setPlainText("mine, changed");
+    m.TimerTimer();
+    std::ifstream kept(StorePath() + ".bak1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), original);
+    std::ifstream older(StorePath() + ".bak");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nmine, changed\r\n\b" + kRecB + "\r\nsecond\r\n");
+
+    // Set aside once; the store this run wrote is read whole at the next start, without a word.
     m.SaveNotes();
-    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\n\r\n");
+    EXPECT_FALSE(fs::exists(StorePath() + ".bak2"));
+    Errors.clear();
+    Start();
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(Texts(), QStringList({"mine, changed\n", "second\n"}));
 }
 
-TEST_F(StoreTest, StoreFromTheWindowsProgramReadsAsWindows1252) {
+TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
     std::string rec = kRec;
     rec.replace(23, 32, std::string("Sch\xF6n") + std::string(27, ' '));
+    // A store from the Windows program, and one where a single line came from it.
     WriteStore("\b" + rec + "\r\nGr\xF6\xDF" "e 5 \x80\r\n");
     Start();
     ASSERT_EQ(Main->Notes().size(), 1u);
     EXPECT_EQ(Texts(), QStringList({"Größe 5 €\n"}));
     EXPECT_EQ(Main->Notes()[0]->memo->Font().Name, "Schön");
     EXPECT_EQ(Main->Notes()[0]->memo->Font().Size, 8);
+
+    WriteStore("\b" + kRec + "\r\nGrüße, 5 €\r\nna\xEFve\r\n\b" + rec + "\r\nüber\r\n");
+    Start();
+    EXPECT_EQ(Texts(), QStringList({"Grüße, 5 €\nnaïve\n", "über\n"}));
+    EXPECT_EQ(Main->Notes()[1]->memo->Font().Name, "Schön");
+    EXPECT_TRUE(Errors.isEmpty());
+    Main->SaveNotes();
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nGrüße, 5 €\r\nnaïve\r\n\b" + kRec.substr(0, 23) + "Schön" +
+                               std::string(26, ' ') + kRec.substr(55) + "\r\nüber\r\n");
 }
 
 TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
@@ -129,6 +175,8 @@ TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
     EXPECT_EQ(note->memo->Font().Size, 8);
     EXPECT_EQ(note->memo->Font().Name, "MS Sans Serif");
     EXPECT_EQ(Texts(), QStringList({"still here\n", "next\n"}));
+    // The fields it could not read are in the file that is kept aside.
+    EXPECT_EQ(Errors.size(), 1);
 }
 
 TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {

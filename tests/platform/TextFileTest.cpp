@@ -112,8 +112,10 @@ TEST(Cp1252ToUtf8Test, EveryByteGivesValidUtf8) {
 TEST(DecodeTextTest, KeepsUtf8AndConvertsWindows1252) {
     EXPECT_EQ(DecodeText("ä€ Grüße"), "ä€ Grüße");
     EXPECT_EQ(DecodeText("\xE4\x80"sv), "ä€");
-    // One bad byte makes the whole text Windows-1252, also the bytes that looked like UTF-8.
+    // One bad byte makes its line Windows-1252, also the bytes that looked like UTF-8; the other lines and
+    // the line ends stay as they are.
     EXPECT_EQ(DecodeText("\xC3\xA4\xFC"sv), "Ã¤ü");
+    EXPECT_EQ(DecodeText("Grüße\r\n\xC3\xA4\xFC\n\n€ 5\rna\xEFve"sv), "Grüße\r\nÃ¤ü\n\n€ 5\rnaïve");
     EXPECT_EQ(DecodeText("\xED\xA0\x80"sv), "í\xC2\xA0€");
     EXPECT_EQ(DecodeText(""sv), "");
 }

@@ -1,0 +1,34 @@
+// The store file as bytes: what its notes are, and the bytes that hold a list of notes.
+//
+// Each note is a record line (character 8, then the 81-byte record) followed by the note's text lines; a line
+// that holds character 8 anywhere starts a new note. Lines end with CR LF when written; CR LF, CR and LF are
+// read. Each line is UTF-8 when it is valid UTF-8, otherwise Windows-1252 (a store written on Windows).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TStoredNote {
+    // The record as UTF-8; shorter than a record when the line held less (the default record then stands in).
+    std::string Record;
+    // The text as UTF-8, every line followed by "\n", as the text field holds it after loading.
+    std::string Text;
+    bool operator==(const TStoredNote&) const = default;
+};
+
+struct TStoreContent {
+    std::vector<TStoredNote> Notes;
+    // Something in the file did not make it into the notes: a character 0, text before the first note, or a
+    // record line that does not read back as written. Saving the notes would lose it.
+    bool Unused = false;
+};
+
+TStoreContent ParseStore(std::string_view Bytes);
+
+// The store bytes for notes, each given by its 81-byte record and its text (lines separated by "\n").
+std::string FormatStore(const std::vector<TStoredNote>& Notes);
+
+// What a note made from Record writes back as its record: the fields read and written again, the font
+// through the font field's own reader and writer.
+std::string NormalizedNoteRecord(std::string_view Record);
