@@ -8,6 +8,7 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -77,6 +78,9 @@ Tmemlet::Tmemlet(TfrmMain* Main)
     setObjectName(QStringLiteral("memlet"));
     setWindowTitle(QStringLiteral("memlet"));
     setMouseTracking(true);
+    // A note is seldom the active window (a new one is shown without the focus); its button hints show all
+    // the same while the pointer rests on a button.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(198, 115);
 
     topLabel = new QLabel(QStringLiteral("1"), this);
@@ -291,6 +295,13 @@ void Tmemlet::changeEvent(QEvent* e) {
 }
 
 void Tmemlet::closeEvent(QCloseEvent* e) {
+    if (FDialogs > 0) {
+        // Deleting the note now would delete its dialog under the dialog's own loop.
+        FCloseAfterDialogs = true;
+        for (QDialog* dialog : findChildren<QDialog*>()) dialog->reject();
+        e->ignore();
+        return;
+    }
     Guarded([this] { FormClose(); });
     e->accept();
 }

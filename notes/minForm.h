@@ -136,6 +136,14 @@ private:
     void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
 
+    // A dialog of the note runs while this lives: every note is put behind meanwhile (except for the close
+    // question), and the note is not deleted under the dialog's modal loop.
+    class TDialogScope;
+    // Dialogs of this note running now. A close that comes meanwhile (from the tray menu) ends them and
+    // closes the note once they are over.
+    int FDialogs = 0;
+    bool FCloseAfterDialogs = false;
+
     TfrmMain* FMain;
     TColor FColor = clActiveCaption;
     TFormStyle FFormStyle = fsStayOnTop;

@@ -19,19 +19,30 @@ TFileDialogOptions TextFileDialog(const char* Title) {
             QStringLiteral("txt")};
 }
 
-// Every note is a normal window while one of the note's dialogs is open; afterwards each gets its style back,
-// also when the command fails.
-class TBehindWhileOpen {
+} // namespace
+
+class Tmemlet::TDialogScope {
 public:
-    explicit TBehindWhileOpen(TfrmMain* Main) : FMain(Main) { FMain->AllToBackground(); }
-    ~TBehindWhileOpen() { FMain->RestoreOnTop(); }
-    TBehindWhileOpen(const TBehindWhileOpen&) = delete;
-    TBehindWhileOpen& operator=(const TBehindWhileOpen&) = delete;
+    enum TNotes { KeepNotes, NotesBehind };
+    // Every note is a normal window while one of the note's file, font or colour dialogs is open; afterwards
+    // each gets its style back, also when the command fails.
+    TDialogScope(Tmemlet* Note, TNotes Notes) : FNote(Note), FBehind(Notes == NotesBehind) {
+        ++FNote->FDialogs;
+        if (FBehind) FNote->FMain->AllToBackground();
+    }
+    ~TDialogScope() {
+        if (FBehind) FNote->FMain->RestoreOnTop();
+        if (--FNote->FDialogs > 0 || !FNote->FCloseAfterDialogs) return;
+        Tmemlet* note = FNote;
+        QMetaObject::invokeMethod(note, [note] { note->close(); }, Qt::QueuedConnection);
+    }
+    TDialogScope(const TDialogScope&) = delete;
+    TDialogScope& operator=(const TDialogScope&) = delete;
 
 private:
-    TfrmMain* FMain;
+    Tmemlet* FNote;
+    bool FBehind;
 };
-} // namespace
 
 void Tmemlet::popPopup() {
     const bool hasText = !memo->document()->isEmpty();
@@ -77,7 +88,7 @@ void Tmemlet::Lschen1Click() {
 }
 
 void Tmemlet::ffnen1Click() {
-    TBehindWhileOpen behind(FMain);
+    TDialogScope dialog(this, TDialogScope::NotesBehind);
     const auto name = Dialogs().OpenFile(this, TextFileDialog("Open"));
     if (!name) return;
     // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
@@ -89,7 +100,7 @@ void Tmemlet::ffnen1Click() {
 }
 
 void Tmemlet::Speichern1Click() {
-    TBehindWhileOpen behind(FMain);
+    TDialogScope dialog(this, TDialogScope::NotesBehind);
     const auto name = Dialogs().SaveFile(this, TextFileDialog("Save"));
     if (!name) return;
     TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
@@ -106,12 +117,12 @@ void Tmemlet::Drucken1Click() {
 }
 
 void Tmemlet::Schriftart1Click() {
-    TBehindWhileOpen behind(FMain);
+    TDialogScope dialog(this, TDialogScope::NotesBehind);
     if (const auto font = Dialogs().Font(this, memo->Font())) memo->SetFont(*font);
 }
 
 void Tmemlet::Farbe1Click() {
-    TBehindWhileOpen behind(FMain);
+    TDialogScope dialog(this, TDialogScope::NotesBehind);
     if (const auto color = Dialogs().Color(this, memo->Color())) memo->SetColor(*color);
 }
 
@@ -125,7 +136,13 @@ void Tmemlet::Beenden1Click() {
         return;
     }
     CenterOnPoint(FMain->frmAbfrage, QPoint(x() + width() / 2, y() + height() / 2));
-    switch (Dialogs().Modal(FMain->frmAbfrage)) {
+    int answer;
+    {
+        // The question stays above the notes itself.
+        TDialogScope dialog(this, TDialogScope::KeepNotes);
+        answer = Dialogs().Modal(FMain->frmAbfrage);
+    }
+    switch (answer) {
     case arYes: close(); break;
     case arHideOnly: HideNote(); break;
     default: break;

@@ -2,11 +2,14 @@
 // colour with every note put behind meanwhile, and the default appearance.
 #include "NoteStore.h"
 #include "NotesFixture.h"
+#include "abfrage.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 
 #include <filesystem>
@@ -209,6 +212,64 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
     EXPECT_TRUE(TrayTick(switched->Tag, nmOnTop));
     Main->SaveNotes();
     EXPECT_EQ(savedOnTop(), std::vector<bool>({true, false, true}));
+}
+
+TEST_F(NoteCommandsTest, ClosingFromTheTrayWhileTheNotesDialogRunsEndsTheDialogFirst) {
+    const struct {
+        const char* Name;
+        void (Tmemlet::*Command)();
+        bool Asked;
+    } cases[] = {
+        {"Open", &Tmemlet::ffnen1Click, false},
+        {"Save", &Tmemlet::Speichern1Click, false},
+        {"Font", &Tmemlet::Schriftart1Click, false},
+        {"Colour", &Tmemlet::Farbe1Click, false},
+        {"Font, with the close question answered Yes", &Tmemlet::Schriftart1Click, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start();
+        std::ofstream(IniPath(), std::ios::binary) << (c.Asked ? "" : "[Memlets]\r\nNoCloseQuery=Ja\r\n");
+        Tmemlet* other = NewNote("other");
+        QPointer<Tmemlet> note = NewNote("text");
+        const int number = note->Tag;
+        QAction* trayClose = TrayItems(number).value(nmClose);
+        // Each dialog is a real modal dialog of the note, and the tray's "Close" comes while it runs.
+        int ended = 0;
+        auto run = [&](QWidget* Parent) {
+            QDialog dialog(Parent);
+            QTimer::singleShot(0, trayClose, &QAction::trigger);
+            if (dialog.exec() == QDialog::Rejected) ++ended;
+        };
+        Dialogs().OpenFile = [&](QWidget* p, const TFileDialogOptions&) -> std::optional<std::string> {
+            run(p);
+            return std::nullopt;
+        };
+        Dialogs().SaveFile = Dialogs().OpenFile;
+        Dialogs().Font = [&](QWidget* p, const TFontData&) -> std::optional<TFontData> {
+            run(p);
+            return std::nullopt;
+        };
+        Dialogs().Color = [&](QWidget* p, TColor) -> std::optional<TColor> {
+            run(p);
+            return std::nullopt;
+        };
+        int asked = 0;
+        Dialogs().Modal = [&](QDialog*) { return ++asked, arYes; };
+
+        ((*note).*c.Command)();
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(asked, c.Asked ? 1 : 0);
+        // The note goes once its dialog is over, and the other notes have their styles back.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(note.isNull());
+        EXPECT_EQ(Main->FindNote(number), nullptr);
+        EXPECT_EQ(Main->FindNoteMenu(number), nullptr);
+        EXPECT_EQ(Main->Notes().size(), 1u);
+        EXPECT_TRUE(other->IsOnTop);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
 }
 
 TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {

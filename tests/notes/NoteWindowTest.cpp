@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 class NoteWindowTest : public NotesFixture {
 protected:
@@ -130,6 +131,17 @@ TEST_F(NoteWindowTest, ButtonsCarryTheirSymbolsAndHints) {
     EXPECT_TRUE(iMini.Pixel(3, 4) && iMini.Pixel(1, 2) && !iMini.Pixel(3, 2));
     EXPECT_TRUE(iTop.Pixel(3, 1) && !iTop.Pixel(3, 3));
     EXPECT_TRUE(iNotop.Pixel(3, 1) && !iNotop.Pixel(2, 1));
+}
+
+TEST_F(NoteWindowTest, HintsShowWhileThePointerRestsOnAButtonOfAnInactiveNote) {
+    Tmemlet* note = NewNote();
+    Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
+    QApplication::setActiveWindow(other);
+    ASSERT_FALSE(note->isActiveWindow());
+    QTest::mouseMove(note->spTop, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), "Background");
+    QToolTip::hideText();
 }
 
 TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
