@@ -10,6 +10,8 @@ QString& Title() {
 
 void DefaultErrorBox(const QString& Title, const QString& Text) {
     QMessageBox box(QMessageBox::Critical, Title, Text, QMessageBox::Ok);
+    // Modal, a box hidden behind an always-on-top note would make the program look hung.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 

@@ -13,6 +13,7 @@
 namespace {
 std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options, bool Save) {
     QFileDialog dialog(Parent, Options.Title);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setNameFilters(Options.Filters);
     dialog.setDefaultSuffix(Options.DefaultExt);
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -29,9 +30,10 @@ TDialogSeam Desktop() {
     d.SaveFile = [](QWidget* p, const TFileDialogOptions& s) { return RunFileDialog(p, s, true); };
     d.Font = [](QWidget* p, const TFontData& f) { return ExecuteFontDialog(p, f); };
     d.Color = [](QWidget* p, TColor c) -> std::optional<TColor> {
-        const QColor chosen = QColorDialog::getColor(TColorToQColor(c), p);
-        if (!chosen.isValid()) return std::nullopt;
-        return QColorToTColor(chosen);
+        QColorDialog dialog(TColorToQColor(c), p);
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return QColorToTColor(dialog.selectedColor());
     };
     d.Modal = [](QDialog* dialog) { return dialog->exec(); };
     d.MessageBeep = [](unsigned) { QApplication::beep(); };

@@ -33,7 +33,8 @@ struct TDialogSeam {
     std::function<void(unsigned Type)> MessageBeep;
 };
 
-// The dialogs in use; a test assigns its own answers and puts the desktop ones back with ResetDialogs.
+// The dialogs in use; a test assigns its own answers and puts the desktop ones back with ResetDialogs. The
+// desktop's dialogs stay above every other window of the program, always-on-top notes included.
 TDialogSeam& Dialogs();
 void ResetDialogs();
 

@@ -35,6 +35,7 @@ QIcon Swatch(TColor Color) {
 
 TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Font"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
 
     FChooser = new QFontDialog(this);
     FChooser->setObjectName(QStringLiteral("fontChooser"));
