@@ -1,5 +1,6 @@
 // Memlets: sticky notes in the notification area.
 #include "Application.h"
+#include "SingleInstance.h"
 #include "Unit1.h"
 
 #include <QtGlobal>
@@ -7,6 +8,9 @@
 #include <memory>
 
 namespace {
+// What a later start on the same store asks of the running program: the tray's "New".
+const QByteArray NewNoteRequest = "New";
+
 // Wayland lets no program place its own windows, and notes must keep their places: run through XWayland
 // unless the user chose a platform.
 void PreferX11OnWayland() {
@@ -29,7 +33,18 @@ int main(int argc, char** argv) {
     TMainEnv env = TMainEnv::BesideProgram();
     env.PublishWindow = true;
     env.WatchSessionEnd = true;
+    // Two programs on one store would each save over the other's notes.
+    TSingleInstance instance(env.StoreFileName);
+    try {
+        if (instance.Start(NewNoteRequest) == TSingleInstance::HandedOver) return 0;
+    } catch (const std::exception& E) {
+        ShowException(E);
+        return 1;
+    }
     auto frmMain = std::make_unique<TfrmMain>(env);
+    QObject::connect(&instance, &TSingleInstance::Requested, frmMain.get(), [&frmMain](const QByteArray& Request) {
+        if (Request == NewNoteRequest) Guarded([&] { frmMain->TrayIcon1DblClick(); });
+    });
     // exit, not quit: quit would first close every window, and a note's close deletes it.
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);

@@ -303,6 +303,79 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
     watcher.waitForFinished(3000);
 }
 
+// Starts the program in Folder with Env and waits for it to end; its exit code, or -1 when it went on running.
+int RunToEnd(const QString& Program, const QProcessEnvironment& Env, int TimeoutMs = 20000) {
+    QProcess second;
+    second.setProcessEnvironment(Env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(Program, {});
+    if (!second.waitForFinished(TimeoutMs)) {
+        second.kill();
+        second.waitForFinished(5000);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+TEST_F(NotesEndToEnd, ASecondStartOnTheSameStoreAsksTheRunningOneForANewNote) {
+    for (const bool bus : {true, false}) {
+        SCOPED_TRACE(bus ? "with a session bus" : "without a session bus");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Without a bus, the lock beside the store still decides.
+        if (!bus) env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Dir.filePath("no-bus"));
+        WriteStore("\b" + kRecB + "\r\nalready here\r\n");
+        Process.setProcessEnvironment(env);
+        Process.setProgram(Program);
+        Process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Process.start();
+        ASSERT_TRUE(Process.waitForStarted(5000));
+        ASSERT_TRUE(WaitForWindow("^memlet$", [](QSize) { return true; }, 15000)) << "the first start shows no note";
+
+        EXPECT_EQ(RunToEnd(Program, env), 0);
+        EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 2; }, 10000)) << "no new note was made";
+        EXPECT_EQ(Process.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
+        ASSERT_TRUE(Process.waitForFinished(10000));
+        EXPECT_EQ(ReadStore(), "\b" + kRecB + "\r\nalready here\r\n\b" + kRecA + "\r\n\r\n");
+        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+    }
+}
+
+TEST_F(NotesEndToEnd, ALockLeftByAKilledProgramIsTakenOver) {
+    WriteStore("\b" + kRecA + "\r\nsurvivor\r\n");
+    Launch();
+    ::kill(static_cast<pid_t>(Process.processId()), SIGKILL);
+    ASSERT_TRUE(Process.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(Store + ".lock"));
+
+    Launch();
+    QThread::msleep(500);
+    EXPECT_EQ(Process.state(), QProcess::Running);
+    CloseProgram();
+    EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nsurvivor\r\n");
+}
+
+TEST_F(NotesEndToEnd, CopiesInOtherFoldersRunSideBySide) {
+    QTemporaryDir other;
+    const QString otherProgram = other.filePath("Memlets");
+    ASSERT_TRUE(QFile::copy(Program, otherProgram));
+    QFile::setPermissions(otherProgram, QFile::permissions(Program));
+    Launch();
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(otherProgram, {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    EXPECT_FALSE(second.waitForFinished(3000)) << "the copy in another folder ended";
+
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(other.filePath("Memlets.dat")));
+    CloseProgram();
+    EXPECT_TRUE(QFile::exists(Store));
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

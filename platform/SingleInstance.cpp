@@ -1,0 +1,135 @@
+#include "SingleInstance.h"
+
+#include "SysUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr char Answer[] = "OK";
+// A request is one short line; a peer that sends more is not one of ours.
+constexpr qint64 MaxRequest = 256;
+
+// The socket lives in the user's own runtime folder where there is one; its name is made from the file's
+// full path, so that copies of the program on other files listen elsewhere.
+QString ServerNameFor(const std::string& FileName) {
+    const QFileInfo file(QString::fromStdString(FileName));
+    const QString folder = file.absoluteDir().canonicalPath();
+    const QString path = folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir()) runtime = QDir::tempPath();
+    return runtime + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(hash) +
+           QStringLiteral(".socket");
+}
+
+// Whether the program at the other end of a local socket runs as this user.
+bool SameUser(qintptr Socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(static_cast<int>(Socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    return peer.uid == ::geteuid();
+}
+} // namespace
+
+TSingleInstance::TSingleInstance(const std::string& FileName, QObject* Parent)
+    : QObject(Parent), FFileName(FileName), FServerName(ServerNameFor(FileName)) {}
+
+TSingleInstance::~TSingleInstance() = default;
+
+TSingleInstance::TLock TSingleInstance::TryLock() {
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(FFileName + ".lock"));
+    // A lock is stale only when its program is gone, however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        FLock = std::move(lock);
+        return Locked;
+    }
+    return lock->error() == QLockFile::LockFailedError ? Held : Unavailable;
+}
+
+TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int TimeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const TLock lock = TryLock();
+        if (lock == Locked) {
+            Listen();
+            return Serving;
+        }
+        const int left = std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed()));
+        if (Ask(Request, left)) return HandedOver;
+        // No lock can be made beside the file (a folder the user cannot write): nothing to decide by.
+        if (lock == Unavailable) {
+            Listen();
+            return Serving;
+        }
+        if (waited.elapsed() >= TimeoutMs)
+            throw Exception("Memlets already runs on " + FFileName + " but does not answer");
+        // The running program is starting up or ending: try again.
+        QThread::msleep(100);
+    }
+}
+
+void TSingleInstance::Listen() {
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a program that died; with the lock held, no running program owns it.
+    if (FLock) QLocalServer::removeServer(FServerName);
+    // Without the socket a later start cannot reach this program, but this one works all the same.
+    if (!FServer->listen(FServerName)) return;
+    connect(FServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = FServer->nextPendingConnection()) Serve(peer);
+    });
+}
+
+void TSingleInstance::Serve(QLocalSocket* Peer) {
+    connect(Peer, &QLocalSocket::disconnected, Peer, &QObject::deleteLater);
+    if (!SameUser(Peer->socketDescriptor())) {
+        Peer->abort();
+        return;
+    }
+    const QPointer<QLocalSocket> peer(Peer);
+    connect(Peer, &QLocalSocket::readyRead, this, [this, peer] {
+        if (!peer) return;
+        if (!peer->canReadLine()) {
+            if (peer->bytesAvailable() > MaxRequest) peer->abort();
+            return;
+        }
+        const QByteArray request = peer->readLine(MaxRequest).trimmed();
+        emit Requested(request);
+        // What Requested ran may have run an event loop of its own, in which the peer went away.
+        if (!peer) return;
+        peer->write(QByteArray(Answer) + '\n');
+        peer->flush();
+        peer->disconnectFromServer();
+    });
+}
+
+bool TSingleInstance::Ask(const QByteArray& Request, int TimeoutMs) const {
+    QElapsedTimer waited;
+    waited.start();
+    auto left = [&] { return std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(FServerName);
+    if (!socket.waitForConnected(left())) return false;
+    // Only a program of this user may take the request, and answer it.
+    if (!SameUser(socket.socketDescriptor())) return false;
+    socket.write(Request + '\n');
+    if (!socket.waitForBytesWritten(left())) return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(left())) return false;
+    return socket.readLine(MaxRequest).trimmed() == Answer;
+}
