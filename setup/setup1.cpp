@@ -44,7 +44,8 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption, 
     auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
     b->setObjectName(QLatin1String(Name));
     b->setGeometry(Bounds);
-    b->setAutoDefault(false);
+    // Enter presses the focused button; Install takes it only while no other button has the focus.
+    b->setAutoDefault(true);
     return b;
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
 // Install and Uninstall do and say when something is in the way.
+#include "../FocusKeys.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "setup1.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -244,4 +246,72 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
     EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
+    const struct {
+        const char* Name;
+        const char* Focus; // reached by Tab
+        Qt::Key Key;
+        std::string Outcome;
+    } cases[] = {
+        {"Enter in the folder field", "Edit1", Qt::Key_Return, "install"},
+        {"Enter on Install", "BitBtn1", Qt::Key_Return, "install"},
+        {"Space on Install", "BitBtn1", Qt::Key_Space, "install"},
+        {"Enter on Uninstall", "BitBtn2", Qt::Key_Return, "uninstall"},
+        {"Space on Uninstall", "BitBtn2", Qt::Key_Space, "uninstall"},
+        {"Enter on Change", "BitBtn3", Qt::Key_Return, "change"},
+        {"Enter on Cancel", "BitBtn4", Qt::Key_Return, "cancel"},
+        {"keypad Enter on Cancel", "BitBtn4", Qt::Key_Enter, "cancel"},
+        {"Space on Cancel", "BitBtn4", Qt::Key_Space, "cancel"},
+        {"Escape on Install", "BitBtn1", Qt::Key_Escape, "cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        // An earlier copy, so that Uninstall is enabled.
+        Copy(Root + "/old/apps/Memlets");
+        bool changeShown = false;
+        Dialogs().Modal = [&](QDialog* d) {
+            changeShown = qobject_cast<TForm2*>(d) != nullptr;
+            return 2;
+        };
+        TForm1& f = Start({Root + "/old"});
+        ASSERT_TRUE(Activate(&f));
+        ASSERT_TRUE(TabTo(f.findChild<QWidget*>(c.Focus)));
+        ASSERT_TRUE(PressKey(c.Key));
+        const std::string outcome = Boxes == std::vector<std::string>{"Installation complete"} ? "install"
+                                    : Boxes == std::vector<std::string>{"Uninstall complete"}  ? "uninstall"
+                                    : changeShown                                               ? "change"
+                                    : !f.isVisible()                                            ? "cancel"
+                                                                                                : "nothing";
+        EXPECT_EQ(outcome, c.Outcome);
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+    }
+}
+
+TEST_F(SetupFlowTest, FolderChooserTakesEnterOnTheFocusedButtonAndLeavesEscapeAlone) {
+    const struct {
+        const char* Name;
+        const char* Focus; // reached by Tab
+        Qt::Key Key;
+        int Result; // -1: still open
+    } cases[] = {
+        {"Enter in the folder tree", "DirectoryListBox1", Qt::Key_Return, 1},
+        {"Enter on Ok", "BitBtn1", Qt::Key_Return, 1},
+        {"Enter on Cancel", "BitBtn2", Qt::Key_Return, 2},
+        {"Space on Cancel", "BitBtn2", Qt::Key_Space, 2},
+        {"Escape", "DirectoryListBox1", Qt::Key_Escape, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm2 d;
+        bool reached = false;
+        QTimer::singleShot(0, &d, [&] {
+            reached = Activate(&d) && TabTo(d.findChild<QWidget*>(c.Focus)) && PressKey(c.Key);
+            if (d.isVisible()) d.done(-1);
+        });
+        EXPECT_EQ(d.exec(), c.Result);
+        EXPECT_TRUE(reached);
+    }
 }
