@@ -64,6 +64,8 @@ TSetupEnv TSetupEnv::Desktop() {
     };
     env.MessageBox = [](QWidget* Parent, const QString& Text) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
+        // The notes of a running Memlets stay on top; a box behind them would look like a hung installer.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
     return env;

@@ -8,9 +8,11 @@
 #include "setup3.h"
 #include "uPm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -222,6 +225,28 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
         EXPECT_TRUE(Form1->isVisible()); // still ready
         for (const auto& m : Macros) EXPECT_EQ(m.find("AddItem"), std::string::npos);
     }
+}
+
+TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
+    QWidget note(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    note.show();
+    std::optional<Qt::WindowFlags> flags;
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            flags = box->windowFlags();
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    TSetupEnv::Desktop().MessageBox(&note, QStringLiteral("Installation complete"));
+    ASSERT_TRUE(flags.has_value()) << "no box shown";
+    EXPECT_TRUE(flags->testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(title, "Memlets");
+    EXPECT_EQ(text, "Installation complete");
 }
 
 TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
