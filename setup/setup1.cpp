@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,27 @@ std::vector<TDrive> DrivesFromEnvironment() {
     for (const QString& root : listed.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         drives.push_back({root.toStdString(), "ext4", {}, DRIVE_FIXED});
     return drives;
+}
+
+// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the data
+// folder; levels that exist keep their mode.
+void ForceDataFolder(const std::string& Folder) {
+    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
+        const std::string level = Folder.substr(0, slash);
+        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            RaiseLastOSError(errno, level);
+        if (slash == std::string::npos) return;
+    }
+}
+
+// Whether Folder names the default install folder, spelled with or without "." parts or a trailing "/".
+bool IsDefaultInstallFolder(const std::string& Folder) {
+    const auto tidy = [](const std::string& Path) {
+        std::string p = std::filesystem::path(Path).lexically_normal().string();
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    return tidy(Folder) == tidy(DefaultInstallFolder());
 }
 
 QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption, QRect Bounds) {
@@ -187,7 +209,11 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn1Click() {
     std::string folder = Edit1->text().toStdString();
-    if (!HasFileAttr(folder, faDirectory) && ::mkdir(folder.c_str(), 0777) != 0) RaiseLastOSError(errno, folder);
+    if (!HasFileAttr(folder, faDirectory)) {
+        // On a fresh account the data folder may not exist yet. Any other folder is created one level only.
+        if (IsDefaultInstallFolder(folder) && !XdgDataHome().empty()) ForceDataFolder(XdgDataHome());
+        if (::mkdir(folder.c_str(), 0777) != 0) RaiseLastOSError(errno, folder);
+    }
     CopyFileTo(ProgramBesideInstaller(), Edit1->text().toStdString());
     folder = Edit1->text().toStdString();
     {

@@ -47,11 +47,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         Root = Dir.path().toStdString();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            Saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        WorkingFolder = fs::current_path();
         fs::create_directories(Root + "/ship");
         fs::create_directories(Root + "/data");
         std::ofstream(Root + "/ship/Memlets") << "program";
         fs::permissions(Root + "/ship/Memlets", fs::perms::owner_all);
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Root + "/data"));
+        // Uninstall deletes the autostart entry it finds there.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Root + "/config"));
         PreviousTitle = ApplicationTitle();
         SetApplicationTitle(QStringLiteral("Memlets Installation"));
         PreviousBox = SetErrorBox([this](const QString& Title, const QString& Text) {
@@ -63,6 +68,12 @@ protected:
         SetErrorBox(PreviousBox);
         SetApplicationTitle(PreviousTitle);
         ResetDialogs();
+        fs::current_path(WorkingFolder);
+        for (const auto& [name, value] : Saved)
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
     }
 
     // The installer beside Root/ship/Memlets, searching Roots as fixed drives.
@@ -101,6 +112,8 @@ protected:
     int NotesClosed = 0;
     TErrorBox PreviousBox;
     QString PreviousTitle;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> Saved;
+    fs::path WorkingFolder;
 };
 } // namespace
 
@@ -227,6 +240,52 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
     }
 }
 
+TEST_F(SetupFlowTest, DefaultFolderInstallsOnAnAccountWithoutADataFolder) {
+    const auto mode = [](const std::string& Folder) {
+        struct stat s {};
+        return ::stat(Folder.c_str(), &s) == 0 ? static_cast<int>(s.st_mode & 07777) : -1;
+    };
+    const struct {
+        const char* Name;
+        std::string Data;    // $XDG_DATA_HOME
+        std::string Created; // its first missing level; empty when it exists
+        std::string Folder;  // typed into the field
+        std::string Error;
+    } cases[] = {
+        {"missing with its parents", Root + "/fresh/.local/share", Root + "/fresh", Root + "/fresh/.local/share/memlets",
+         ""},
+        {"the default with a trailing slash", Root + "/slash/share", Root + "/slash", Root + "/slash/share/memlets/", ""},
+        {"already there, its mode kept", Root + "/kept", "", Root + "/kept/memlets", ""},
+        // Only the default folder brings its parent along.
+        {"another folder in the missing data folder", Root + "/other/share", Root + "/other",
+         Root + "/other/share/Memlets", "Ungültiger Dateiname."},
+    };
+    fs::create_directories(Root + "/kept");
+    ::chmod((Root + "/kept").c_str(), 0750);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear(), Started.clear();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.Data));
+        Start();
+        EXPECT_EQ(Field(), c.Data + "/memlets");
+        Install(c.Folder);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(Errors, std::vector<std::string>({"Memlets Installation: " + c.Error}));
+            EXPECT_FALSE(fs::exists(c.Created));
+            continue;
+        }
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+        EXPECT_TRUE(fs::exists(c.Data + "/memlets/Memlets"));
+        EXPECT_EQ(Started, std::vector<std::string>({c.Data + "/memlets/Memlets"}));
+        if (c.Created.empty()) {
+            EXPECT_EQ(mode(c.Data), 0750);
+        } else {
+            EXPECT_EQ(mode(c.Created), 0700);
+            EXPECT_EQ(mode(c.Data), 0700);
+        }
+    }
+}
+
 TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
     QWidget note(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     note.show();
@@ -252,7 +311,6 @@ TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
 TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     const std::string folder = Root + "/inst/Memlets";
     const std::string config = Root + "/config";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
     fs::create_directories(config + "/autostart");
     std::ofstream(config + "/autostart/Memlets.desktop") << "x";
     for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI", "memlets.dat.bak", "Notes.txt"}) {
@@ -270,7 +328,6 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
     EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
