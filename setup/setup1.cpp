@@ -95,6 +95,15 @@ TSetupEnv TSetupEnv::Desktop() {
 
 std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
 
+std::string AbsoluteFolder(const std::string& Field) {
+    if (Field.empty() || Field.front() == '/') return Field;
+    std::error_code ec;
+    const std::filesystem::path work = std::filesystem::current_path(ec);
+    // Without a working folder the text stays relative, and what uses it fails as the system says.
+    if (ec) return Field;
+    return (work / Field).lexically_normal().string();
+}
+
 std::string ChangeStartFolder(const std::string& Field) {
     const auto p = Field.find("/Memlets");
     return p == std::string::npos ? Field : Field.substr(0, p + 1);
@@ -208,6 +217,8 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn1Click() {
+    // The folder goes into the autostart entry and starts the program: it has to be absolute.
+    Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
     std::string folder = Edit1->text().toStdString();
     if (!HasFileAttr(folder, faDirectory)) {
         // On a fresh account the data folder may not exist yet. Any other folder is created one level only.
@@ -228,6 +239,7 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn2Click() {
+    Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
     const std::string folder = Edit1->text().toStdString();
     if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
         std::vector<std::string> names;

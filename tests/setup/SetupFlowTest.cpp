@@ -286,6 +286,52 @@ TEST_F(SetupFlowTest, DefaultFolderInstallsOnAnAccountWithoutADataFolder) {
     }
 }
 
+TEST_F(SetupFlowTest, RelativeFolderLiesBelowTheWorkingFolder) {
+    const std::string work = Root + "/work";
+    fs::create_directories(work);
+    fs::current_path(work);
+    const struct {
+        const char* Name;
+        std::string Typed;
+        std::string Folder; // shown in the field and used
+        std::string Error;
+    } cases[] = {
+        {"a name", "Memlets", work + "/Memlets", ""},
+        {"dots and a trailing slash", "./gone/../Tools/", work + "/Tools/", ""},
+        {"absolute as typed", Root + "/abs", Root + "/abs", ""},
+        {"empty stays empty", "", "", "Datei nicht gefunden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear(), Macros.clear(), Started.clear();
+        Start();
+        Install(c.Typed);
+        EXPECT_EQ(Field(), c.Folder);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(Errors, std::vector<std::string>({"Memlets Installation: " + c.Error}));
+            EXPECT_TRUE(Started.empty());
+            continue;
+        }
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+        const std::string installed = (c.Folder.back() == '/' ? c.Folder : c.Folder + "/") + "Memlets";
+        EXPECT_TRUE(fs::exists(installed));
+        EXPECT_EQ(Started, std::vector<std::string>({installed}));
+        ASSERT_EQ(Macros.size(), 2u);
+        EXPECT_EQ(Macros[1], "[AddItem(" + installed + ", \"Memlets\", " + installed + ")]");
+    }
+
+    // Uninstall works on the same absolute folder.
+    fs::create_directories(work + "/old");
+    std::ofstream(work + "/old/Memlets") << "program";
+    Boxes.clear();
+    Start();
+    Form1->Edit1->setText(QStringLiteral("old"));
+    Guarded([&] { Form1->BitBtn2Click(); });
+    EXPECT_EQ(Field(), work + "/old");
+    EXPECT_FALSE(fs::exists(work + "/old"));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
+}
+
 TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
     QWidget note(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     note.show();
