@@ -18,7 +18,8 @@ void SetDialogLook(QWidget* Form) {
     Form->setPalette(pal);
 }
 
-QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds, int Result) {
+QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds,
+                             int Result) {
     auto* b = new QPushButton(Caption, Dialog);
     b->setObjectName(QLatin1String(Name));
     b->setGeometry(Bounds);

@@ -23,8 +23,8 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <filesystem>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,8 +41,8 @@ std::vector<TDrive> DrivesFromEnvironment() {
     return drives;
 }
 
-// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the data
-// folder; levels that exist keep their mode.
+// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the
+// data folder; levels that exist keep their mode.
 void ForceDataFolder(const std::string& Folder) {
     for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
         const std::string level = Folder.substr(0, slash);
@@ -56,7 +56,8 @@ void ForceDataFolder(const std::string& Folder) {
 bool IsDefaultInstallFolder(const std::string& Folder) {
     const auto tidy = [](const std::string& Path) {
         std::string p = std::filesystem::path(Path).lexically_normal().string();
-        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
         return p;
     };
     return tidy(Folder) == tidy(DefaultInstallFolder());

@@ -63,7 +63,8 @@ struct TFolderId {
     std::uint32_t Major = 0, Minor = 0;
     std::uint64_t Ino = 0;
 
-    explicit TFolderId(const struct statx& S) : Major(S.stx_dev_major), Minor(S.stx_dev_minor), Ino(S.stx_ino) {}
+    explicit TFolderId(const struct statx& S)
+        : Major(S.stx_dev_major), Minor(S.stx_dev_minor), Ino(S.stx_ino) {}
     bool operator==(const TFolderId& Other) const = default;
 };
 
@@ -71,7 +72,8 @@ struct TFolderId {
 std::optional<TFolderId> UserTrash() {
     const std::string data = XdgDataHome();
     struct statx s {};
-    if (data.empty() || statx(AT_FDCWD, JoinPath(data, "Trash").c_str(), 0, STATX_TYPE | STATX_INO, &s) != 0 ||
+    if (data.empty() ||
+        statx(AT_FDCWD, JoinPath(data, "Trash").c_str(), 0, STATX_TYPE | STATX_INO, &s) != 0 ||
         !S_ISDIR(s.stx_mode))
         return std::nullopt;
     return TFolderId(s);
@@ -136,8 +138,8 @@ struct TWalk {
         unsigned char type = Entry.d_type;
         if (type == DT_DIR || type == DT_UNKNOWN) {
             struct statx s {};
-            if (statx(DirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_MNT_ID,
-                      &s) != 0)
+            if (statx(DirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_TYPE | STATX_INO | STATX_MNT_ID, &s) != 0)
                 return;
             if (S_ISDIR(s.stx_mode)) {
                 if (!(TMount(s) == Mount) || IsTrash(s, name, Top)) return;

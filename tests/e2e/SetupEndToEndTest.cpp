@@ -144,7 +144,7 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         Write(entry, "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
 
         // The installer's buttons work while it searches, with the folder field still empty; once the search
-        // is over it asks a running Memlets to close. A stand-in for that Memlets says when the field is filled.
+        // is over it asks a running Memlets to close, so a stand-in Memlets tells when the field is filled.
         bool asked = false;
         TWindowBusServer running(kNotes, kTitle, [&] { return asked = true; });
         ASSERT_TRUE(running.Registered());

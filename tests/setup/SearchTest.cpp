@@ -335,14 +335,16 @@ TEST_F(SearchTest, TrashFoldersAreNotSearched) {
     const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("XDG_DATA_HOME", (P("alias") + "/").c_str(), 1);
 
-    const std::vector<std::string> trashed = {".Trash/memlets", ".Trash-1000/memlets", ".Trash-0/files/memlets",
-                                              "home/data/Trash/files/memlets"};
+    const std::vector<std::string> trashed = {".Trash/memlets", ".Trash-1000/memlets",
+                                              ".Trash-0/files/memlets", "home/data/Trash/files/memlets"};
     // Only at the top of the walk, and only these names.
-    const std::vector<std::string> kept = {"memlets",           "sub/.Trash/memlets", "sub/.Trash-1000/memlets",
-                                           ".Trash-x/memlets",  ".Trash-/memlets",    ".Trashcan/memlets",
-                                           "home/Trash/memlets", "home/data/Trash2/memlets"};
-    for (const auto& f : trashed) File(f);
-    for (const auto& f : kept) File(f);
+    const std::vector<std::string> kept = {
+        "memlets",         "sub/.Trash/memlets", "sub/.Trash-1000/memlets", ".Trash-x/memlets",
+        ".Trash-/memlets", ".Trashcan/memlets",  "home/Trash/memlets",      "home/data/Trash2/memlets"};
+    for (const auto& f : trashed)
+        File(f);
+    for (const auto& f : kept)
+        File(f);
 
     EXPECT_EQ(Search(Root, "memlets"), InWalkOrder(kept));
     EXPECT_EQ(Search(P("home/data"), "memlets"), std::vector<std::string>{P("home/data/Trash2/memlets")});

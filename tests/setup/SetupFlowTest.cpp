@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Root = Dir.path().toStdString();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            Saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            Saved.push_back(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
         WorkingFolder = fs::current_path();
         fs::create_directories(Root + "/ship");
         fs::create_directories(Root + "/data");
@@ -252,9 +253,10 @@ TEST_F(SetupFlowTest, DefaultFolderInstallsOnAnAccountWithoutADataFolder) {
         std::string Folder;  // typed into the field
         std::string Error;
     } cases[] = {
-        {"missing with its parents", Root + "/fresh/.local/share", Root + "/fresh", Root + "/fresh/.local/share/memlets",
-         ""},
-        {"the default with a trailing slash", Root + "/slash/share", Root + "/slash", Root + "/slash/share/memlets/", ""},
+        {"missing with its parents", Root + "/fresh/.local/share", Root + "/fresh",
+         Root + "/fresh/.local/share/memlets", ""},
+        {"the default with a trailing slash", Root + "/slash/share", Root + "/slash",
+         Root + "/slash/share/memlets/", ""},
         {"already there, its mode kept", Root + "/kept", "", Root + "/kept/memlets", ""},
         // Only the default folder brings its parent along.
         {"another folder in the missing data folder", Root + "/other/share", Root + "/other",
@@ -410,9 +412,9 @@ TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
         ASSERT_TRUE(PressKey(c.Key));
         const std::string outcome = Boxes == std::vector<std::string>{"Installation complete"} ? "install"
                                     : Boxes == std::vector<std::string>{"Uninstall complete"}  ? "uninstall"
-                                    : changeShown                                               ? "change"
-                                    : !f.isVisible()                                            ? "cancel"
-                                                                                                : "nothing";
+                                    : changeShown                                              ? "change"
+                                    : !f.isVisible()                                           ? "cancel"
+                                                                                               : "nothing";
         EXPECT_EQ(outcome, c.Outcome);
         EXPECT_TRUE(Errors.empty()) << Errors.front();
     }
