@@ -18,12 +18,14 @@ void SetDialogLook(QWidget* Form) {
     Form->setPalette(pal);
 }
 
-QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds, int Result,
-                             bool AutoDefault) {
+QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds,
+                             int Result) {
     auto* b = new QPushButton(Caption, Dialog);
     b->setObjectName(QLatin1String(Name));
     b->setGeometry(Bounds);
-    b->setAutoDefault(AutoDefault);
+    // Auto-default: the focused button is the default while it has the focus. Without it, Enter on any button
+    // would go to the dialog's default button.
+    b->setAutoDefault(true);
     QObject::connect(b, &QPushButton::clicked, Dialog, [Dialog, Result] { Dialog->done(Result); });
     return b;
 }

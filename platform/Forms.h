@@ -17,10 +17,10 @@ inline constexpr Qt::WindowFlags DialogBorder =
 
 void SetDialogLook(QWidget* Form);
 
-// A button of Dialog at Bounds that ends the dialog with Result. AutoDefault: the button becomes the default
-// while it has the focus, so that Enter presses it.
-QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds, int Result,
-                             bool AutoDefault = false);
+// A button of Dialog at Bounds that ends the dialog with Result. Enter and Space press it while it has the
+// focus; the dialog's default button takes Enter only while no other button has it.
+QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds,
+                             int Result);
 
 // Makes Label as high as its text needs at its width, never lower than it is; gives the pixels it grew by.
 int GrowLabelToFit(QLabel* Label);

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,11 +41,34 @@ std::vector<TDrive> DrivesFromEnvironment() {
     return drives;
 }
 
+// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the
+// data folder; levels that exist keep their mode.
+void ForceDataFolder(const std::string& Folder) {
+    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
+        const std::string level = Folder.substr(0, slash);
+        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            RaiseLastOSError(errno, level);
+        if (slash == std::string::npos) return;
+    }
+}
+
+// Whether Folder names the default install folder, spelled with or without "." parts or a trailing "/".
+bool IsDefaultInstallFolder(const std::string& Folder) {
+    const auto tidy = [](const std::string& Path) {
+        std::string p = std::filesystem::path(Path).lexically_normal().string();
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        return p;
+    };
+    return tidy(Folder) == tidy(DefaultInstallFolder());
+}
+
 QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption, QRect Bounds) {
     auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
     b->setObjectName(QLatin1String(Name));
     b->setGeometry(Bounds);
-    b->setAutoDefault(false);
+    // Enter presses the focused button; Install takes it only while no other button has the focus.
+    b->setAutoDefault(true);
     return b;
 }
 } // namespace
@@ -63,12 +87,23 @@ TSetupEnv TSetupEnv::Desktop() {
     };
     env.MessageBox = [](QWidget* Parent, const QString& Text) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
+        // The notes of a running Memlets stay on top; a box behind them would look like a hung installer.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
     return env;
 }
 
 std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
+
+std::string AbsoluteFolder(const std::string& Field) {
+    if (Field.empty() || Field.front() == '/') return Field;
+    std::error_code ec;
+    const std::filesystem::path work = std::filesystem::current_path(ec);
+    // Without a working folder the text stays relative, and what uses it fails as the system says.
+    if (ec) return Field;
+    return (work / Field).lexically_normal().string();
+}
 
 std::string ChangeStartFolder(const std::string& Field) {
     const auto p = Field.find("/Memlets");
@@ -183,8 +218,14 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn1Click() {
+    // The folder goes into the autostart entry and starts the program: it has to be absolute.
+    Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
     std::string folder = Edit1->text().toStdString();
-    if (!HasFileAttr(folder, faDirectory) && ::mkdir(folder.c_str(), 0777) != 0) RaiseLastOSError(errno, folder);
+    if (!HasFileAttr(folder, faDirectory)) {
+        // On a fresh account the data folder may not exist yet. Any other folder is created one level only.
+        if (IsDefaultInstallFolder(folder) && !XdgDataHome().empty()) ForceDataFolder(XdgDataHome());
+        if (::mkdir(folder.c_str(), 0777) != 0) RaiseLastOSError(errno, folder);
+    }
     CopyFileTo(ProgramBesideInstaller(), Edit1->text().toStdString());
     folder = Edit1->text().toStdString();
     {
@@ -199,6 +240,7 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn2Click() {
+    Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
     const std::string folder = Edit1->text().toStdString();
     if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
         std::vector<std::string> names;

@@ -39,6 +39,10 @@ struct TSetupEnv {
 // The folder proposed when no earlier copy is found: $XDG_DATA_HOME/memlets.
 std::string DefaultInstallFolder();
 
+// The folder field's text as an absolute folder: a relative one lies below the installer's working folder,
+// its "." and ".." resolved by name. An absolute or empty text stays as it is.
+std::string AbsoluteFolder(const std::string& Field);
+
 // Change: where the chooser opens for the folder field's text, and the field's text after Chosen was picked.
 std::string ChangeStartFolder(const std::string& Field);
 std::string ChangedFolder(const std::string& Field, const std::string& Chosen);

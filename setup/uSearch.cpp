@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,6 +58,37 @@ struct TMount {
     }
 };
 
+// A folder by what it is, whatever path names it.
+struct TFolderId {
+    std::uint32_t Major = 0, Minor = 0;
+    std::uint64_t Ino = 0;
+
+    explicit TFolderId(const struct statx& S)
+        : Major(S.stx_dev_major), Minor(S.stx_dev_minor), Ino(S.stx_ino) {}
+    bool operator==(const TFolderId& Other) const = default;
+};
+
+// The user's Trash, $XDG_DATA_HOME/Trash, when there is one.
+std::optional<TFolderId> UserTrash() {
+    const std::string data = XdgDataHome();
+    struct statx s {};
+    if (data.empty() ||
+        statx(AT_FDCWD, JoinPath(data, "Trash").c_str(), 0, STATX_TYPE | STATX_INO, &s) != 0 ||
+        !S_ISDIR(s.stx_mode))
+        return std::nullopt;
+    return TFolderId(s);
+}
+
+// The Trash a file system keeps at its top for its users: ".Trash", or ".Trash-" and a user number.
+bool IsTopTrashName(std::string_view Name) {
+    if (Name == ".Trash") return true;
+    constexpr std::string_view prefix = ".Trash-";
+    if (Name.size() <= prefix.size() || Name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : Name.substr(prefix.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 struct TDirCloser {
     void operator()(DIR* Dir) const { closedir(Dir); }
 };
@@ -67,6 +100,8 @@ struct TWalk {
     std::vector<std::string>& List;
     const std::function<void()>& ProcessMessages;
     TMount Mount;
+    // What deleted files were moved to is no installation: a copy there is not proposed.
+    std::optional<TFolderId> Trash;
 
     bool Matches(const char* Name) const {
         std::size_t i = 0;
@@ -79,32 +114,37 @@ struct TWalk {
         if (ProcessMessages) ProcessMessages();
     }
 
-    // Walks the folder open as Fd, which it takes over.
-    void Walk(int Fd, const std::string& Path) {
+    // Walks the folder open as Fd, which it takes over; Top: the folder the search started at.
+    void Walk(int Fd, const std::string& Path, bool Top) {
         std::unique_ptr<DIR, TDirCloser> dir(fdopendir(Fd));
         if (!dir) {
             close(Fd);
             return;
         }
         while (const dirent* entry = readdir(dir.get())) {
-            Visit(dirfd(dir.get()), Path, *entry);
+            Visit(dirfd(dir.get()), Path, *entry, Top);
             Processed();
         }
         Processed();
     }
 
-    void Visit(int DirFd, const std::string& Path, const dirent& Entry) {
+    bool IsTrash(const struct statx& S, const char* Name, bool Top) const {
+        return (Trash && TFolderId(S) == *Trash) || (Top && IsTopTrashName(Name));
+    }
+
+    void Visit(int DirFd, const std::string& Path, const dirent& Entry, bool Top) {
         const char* name = Entry.d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return;
         unsigned char type = Entry.d_type;
         if (type == DT_DIR || type == DT_UNKNOWN) {
             struct statx s {};
-            if (statx(DirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &s) != 0)
+            if (statx(DirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_TYPE | STATX_INO | STATX_MNT_ID, &s) != 0)
                 return;
             if (S_ISDIR(s.stx_mode)) {
-                if (!(TMount(s) == Mount)) return;
+                if (!(TMount(s) == Mount) || IsTrash(s, name, Top)) return;
                 const int fd = openat(DirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (fd >= 0) Walk(fd, JoinPath(Path, name));
+                if (fd >= 0) Walk(fd, JoinPath(Path, name), false);
                 return;
             }
             type = S_ISREG(s.stx_mode) ? DT_REG : S_ISLNK(s.stx_mode) ? DT_LNK : DT_UNKNOWN;
@@ -159,8 +199,8 @@ void SearchFolder(const std::string& Folder, const std::string& FileName, std::v
     }
     std::string upper = FileName;
     for (char& c : upper) c = UpperAscii(c);
-    TWalk walk{std::move(upper), List, hooks.ProcessMessages, TMount(s)};
-    walk.Walk(fd, Folder);
+    TWalk walk{std::move(upper), List, hooks.ProcessMessages, TMount(s), UserTrash()};
+    walk.Walk(fd, Folder, true);
 }
 
 void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,

@@ -17,7 +17,9 @@ std::string JoinPath(const std::string& Folder, const std::string& Name);
 // Appends to List the path of every file below Folder (empty: the root) whose name is FileName, compared with
 // the ASCII letters upper-cased; the paths keep their case. Depth-first, each folder's entries in the order
 // the file system gives them, a subfolder searched completely before the entries after it. Stays on Folder's
-// mount, enters no linked folder, and skips a folder it cannot list.
+// mount, enters no linked folder, and skips a folder it cannot list. Trash folders are not searched: the
+// user's $XDG_DATA_HOME/Trash wherever it is met, and ".Trash" and ".Trash-<uid>" at the top of Folder, where
+// a drive keeps them.
 void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List);
 
 // SearchFolder from the root of each fixed, network and rootless drive, in the order of Drives.

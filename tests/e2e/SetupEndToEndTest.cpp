@@ -143,7 +143,19 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         QDir().mkpath(Root + "/home/.config/autostart");
         Write(entry, "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
 
+        // The installer's buttons work while it searches, with the folder field still empty; once the search
+        // is over it asks a running Memlets to close, so a stand-in Memlets tells when the field is filled.
+        bool asked = false;
+        TWindowBusServer running(kNotes, kTitle, [&] { return asked = true; });
+        ASSERT_TRUE(running.Registered());
         StartSetup(QFileInfo(folder).path());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return asked;
+            },
+            15000))
+            << "the installer did not finish its search";
         Shot(ownFile ? "setup-uninstall-kept" : "setup-uninstall");
         Click(At(150, 90), 1); // Uninstall
         ASSERT_TRUE(ConfirmBox("setup-uninstalled")) << "no completion box";

@@ -1,6 +1,7 @@
 // Closing a note: the question, its answers, where it stands, and printing from the tray.
 #include "NotesFixture.h"
 
+#include "../FocusKeys.h"
 #include "PrinterText.h"
 #include "abfrage.h"
 
@@ -133,6 +134,38 @@ TEST_F(CloseConfirmTest, DialogLayoutAndKeys) {
         EXPECT_EQ(focus, d->BitBtn3);
     }
     EXPECT_EQ(beeps, 4);
+}
+
+TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
+    Start();
+    TfrmAbfrage* d = Main->frmAbfrage;
+    Dialogs().MessageBeep = [](unsigned) {};
+    const struct {
+        const char* Name;
+        QPushButton* Focus; // reached by Tab from "Hide only", where the dialog puts the focus
+        Qt::Key Key;
+        int Result;
+    } cases[] = {
+        {"Enter on Hide only", d->BitBtn3, Qt::Key_Return, arHideOnly},
+        {"Space on Hide only", d->BitBtn3, Qt::Key_Space, arHideOnly},
+        {"Enter on Yes", d->BitBtn1, Qt::Key_Return, arYes},
+        {"keypad Enter on Yes", d->BitBtn1, Qt::Key_Enter, arYes},
+        {"Space on Yes", d->BitBtn1, Qt::Key_Space, arYes},
+        {"Escape on Yes", d->BitBtn1, Qt::Key_Escape, arNo},
+        {"Enter on No", d->BitBtn2, Qt::Key_Return, arNo},
+        {"Space on No", d->BitBtn2, Qt::Key_Space, arNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool reached = false;
+        QTimer::singleShot(0, d, [&] {
+            reached = Activate(d) && TabTo(c.Focus) && PressKey(c.Key);
+            // A key that answers nothing must not leave the test waiting.
+            if (d->isVisible()) d->done(-1);
+        });
+        EXPECT_EQ(d->exec(), c.Result);
+        EXPECT_TRUE(reached);
+    }
 }
 
 TEST_F(CloseConfirmTest, CenterOnPointKeepsTheDialogOnTheScreen) {

@@ -1,4 +1,5 @@
 // The pick list among several earlier copies: how it looks, what it proposes, and its answers.
+#include "../FocusKeys.h"
 #include "setup3.h"
 
 #include <QFontInfo>
@@ -156,6 +157,36 @@ TEST(PickListTest, AnswersGiveTheirResults) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
         d.activateWindow();
         c.Act(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), c.Result);
+        EXPECT_EQ(d.SelectedIndex(), c.Selected);
+    }
+}
+
+TEST(PickListTest, EnterAndSpacePressTheFocusedButton) {
+    const struct {
+        const char* Name;
+        bool PickLine;
+        bool FocusOnOk; // else on Cancel, reached by Tab
+        Qt::Key Key;
+        int Result;
+        int Selected;
+    } cases[] = {
+        {"Enter on Ok", true, true, Qt::Key_Return, 1, 1},
+        {"Space on Ok", true, true, Qt::Key_Space, 1, 1},
+        {"Enter on Cancel", true, false, Qt::Key_Return, 2, 1},
+        {"keypad Enter on Cancel", false, false, Qt::Key_Enter, 2, -1},
+        {"Space on Cancel", true, false, Qt::Key_Space, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmAuswahl d;
+        d.SetPaths(TwoPaths);
+        if (c.PickLine) d.ListBox1->setCurrentRow(1);
+        d.show();
+        ASSERT_TRUE(Activate(&d));
+        ASSERT_TRUE(TabTo(c.FocusOnOk ? d.BitBtn1 : d.BitBtn2));
+        ASSERT_TRUE(PressKey(c.Key));
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), c.Result);
         EXPECT_EQ(d.SelectedIndex(), c.Selected);

@@ -328,6 +328,35 @@ TEST_F(SearchTest, DesktopHooksShowTheBusyPointerAndHandleEvents) {
     EXPECT_TRUE(delivered);
 }
 
+TEST_F(SearchTest, TrashFoldersAreNotSearched) {
+    // The data folder is named through a link: its Trash is known by what it is, not by how it is spelled.
+    Link("alias", P("home/data"));
+    const char* const saved = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("XDG_DATA_HOME", (P("alias") + "/").c_str(), 1);
+
+    const std::vector<std::string> trashed = {".Trash/memlets", ".Trash-1000/memlets",
+                                              ".Trash-0/files/memlets", "home/data/Trash/files/memlets"};
+    // Only at the top of the walk, and only these names.
+    const std::vector<std::string> kept = {
+        "memlets",         "sub/.Trash/memlets", "sub/.Trash-1000/memlets", ".Trash-x/memlets",
+        ".Trash-/memlets", ".Trashcan/memlets",  "home/Trash/memlets",      "home/data/Trash2/memlets"};
+    for (const auto& f : trashed)
+        File(f);
+    for (const auto& f : kept)
+        File(f);
+
+    EXPECT_EQ(Search(Root, "memlets"), InWalkOrder(kept));
+    EXPECT_EQ(Search(P("home/data"), "memlets"), std::vector<std::string>{P("home/data/Trash2/memlets")});
+    // Walked from "sub", its Trash folders are at the top.
+    EXPECT_TRUE(Search(P("sub"), "memlets").empty());
+
+    if (before)
+        setenv("XDG_DATA_HOME", before->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(SearchTest, AllDrivesSearchesFixedNetworkAndRootlessDrivesInTheirOrder) {
     const struct {
         int Type;

@@ -1,5 +1,6 @@
 // The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
 // Install and Uninstall do and say when something is in the way.
+#include "../FocusKeys.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "setup1.h"
@@ -7,15 +8,19 @@
 #include "setup3.h"
 #include "uPm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -42,11 +47,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         Root = Dir.path().toStdString();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            Saved.push_back(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        WorkingFolder = fs::current_path();
         fs::create_directories(Root + "/ship");
         fs::create_directories(Root + "/data");
         std::ofstream(Root + "/ship/Memlets") << "program";
         fs::permissions(Root + "/ship/Memlets", fs::perms::owner_all);
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Root + "/data"));
+        // Uninstall deletes the autostart entry it finds there.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Root + "/config"));
         PreviousTitle = ApplicationTitle();
         SetApplicationTitle(QStringLiteral("Memlets Installation"));
         PreviousBox = SetErrorBox([this](const QString& Title, const QString& Text) {
@@ -58,6 +69,12 @@ protected:
         SetErrorBox(PreviousBox);
         SetApplicationTitle(PreviousTitle);
         ResetDialogs();
+        fs::current_path(WorkingFolder);
+        for (const auto& [name, value] : Saved)
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
     }
 
     // The installer beside Root/ship/Memlets, searching Roots as fixed drives.
@@ -96,6 +113,8 @@ protected:
     int NotesClosed = 0;
     TErrorBox PreviousBox;
     QString PreviousTitle;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> Saved;
+    fs::path WorkingFolder;
 };
 } // namespace
 
@@ -222,10 +241,124 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
     }
 }
 
+TEST_F(SetupFlowTest, DefaultFolderInstallsOnAnAccountWithoutADataFolder) {
+    const auto mode = [](const std::string& Folder) {
+        struct stat s {};
+        return ::stat(Folder.c_str(), &s) == 0 ? static_cast<int>(s.st_mode & 07777) : -1;
+    };
+    const struct {
+        const char* Name;
+        std::string Data;    // $XDG_DATA_HOME
+        std::string Created; // its first missing level; empty when it exists
+        std::string Folder;  // typed into the field
+        std::string Error;
+    } cases[] = {
+        {"missing with its parents", Root + "/fresh/.local/share", Root + "/fresh",
+         Root + "/fresh/.local/share/memlets", ""},
+        {"the default with a trailing slash", Root + "/slash/share", Root + "/slash",
+         Root + "/slash/share/memlets/", ""},
+        {"already there, its mode kept", Root + "/kept", "", Root + "/kept/memlets", ""},
+        // Only the default folder brings its parent along.
+        {"another folder in the missing data folder", Root + "/other/share", Root + "/other",
+         Root + "/other/share/Memlets", "Ungültiger Dateiname."},
+    };
+    fs::create_directories(Root + "/kept");
+    ::chmod((Root + "/kept").c_str(), 0750);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear(), Started.clear();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.Data));
+        Start();
+        EXPECT_EQ(Field(), c.Data + "/memlets");
+        Install(c.Folder);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(Errors, std::vector<std::string>({"Memlets Installation: " + c.Error}));
+            EXPECT_FALSE(fs::exists(c.Created));
+            continue;
+        }
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+        EXPECT_TRUE(fs::exists(c.Data + "/memlets/Memlets"));
+        EXPECT_EQ(Started, std::vector<std::string>({c.Data + "/memlets/Memlets"}));
+        if (c.Created.empty()) {
+            EXPECT_EQ(mode(c.Data), 0750);
+        } else {
+            EXPECT_EQ(mode(c.Created), 0700);
+            EXPECT_EQ(mode(c.Data), 0700);
+        }
+    }
+}
+
+TEST_F(SetupFlowTest, RelativeFolderLiesBelowTheWorkingFolder) {
+    const std::string work = Root + "/work";
+    fs::create_directories(work);
+    fs::current_path(work);
+    const struct {
+        const char* Name;
+        std::string Typed;
+        std::string Folder; // shown in the field and used
+        std::string Error;
+    } cases[] = {
+        {"a name", "Memlets", work + "/Memlets", ""},
+        {"dots and a trailing slash", "./gone/../Tools/", work + "/Tools/", ""},
+        {"absolute as typed", Root + "/abs", Root + "/abs", ""},
+        {"empty stays empty", "", "", "Datei nicht gefunden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear(), Macros.clear(), Started.clear();
+        Start();
+        Install(c.Typed);
+        EXPECT_EQ(Field(), c.Folder);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(Errors, std::vector<std::string>({"Memlets Installation: " + c.Error}));
+            EXPECT_TRUE(Started.empty());
+            continue;
+        }
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+        const std::string installed = (c.Folder.back() == '/' ? c.Folder : c.Folder + "/") + "Memlets";
+        EXPECT_TRUE(fs::exists(installed));
+        EXPECT_EQ(Started, std::vector<std::string>({installed}));
+        ASSERT_EQ(Macros.size(), 2u);
+        EXPECT_EQ(Macros[1], "[AddItem(" + installed + ", \"Memlets\", " + installed + ")]");
+    }
+
+    // Uninstall works on the same absolute folder.
+    fs::create_directories(work + "/old");
+    std::ofstream(work + "/old/Memlets") << "program";
+    Boxes.clear();
+    Start();
+    Form1->Edit1->setText(QStringLiteral("old"));
+    Guarded([&] { Form1->BitBtn2Click(); });
+    EXPECT_EQ(Field(), work + "/old");
+    EXPECT_FALSE(fs::exists(work + "/old"));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
+}
+
+TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
+    QWidget note(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    note.show();
+    std::optional<Qt::WindowFlags> flags;
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            flags = box->windowFlags();
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    TSetupEnv::Desktop().MessageBox(&note, QStringLiteral("Installation complete"));
+    ASSERT_TRUE(flags.has_value()) << "no box shown";
+    EXPECT_TRUE(flags->testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(title, "Memlets");
+    EXPECT_EQ(text, "Installation complete");
+}
+
 TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     const std::string folder = Root + "/inst/Memlets";
     const std::string config = Root + "/config";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
     fs::create_directories(config + "/autostart");
     std::ofstream(config + "/autostart/Memlets.desktop") << "x";
     for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI", "memlets.dat.bak", "Notes.txt"}) {
@@ -243,5 +376,72 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
     EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
-    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
+    const struct {
+        const char* Name;
+        const char* Focus; // reached by Tab
+        Qt::Key Key;
+        std::string Outcome;
+    } cases[] = {
+        {"Enter in the folder field", "Edit1", Qt::Key_Return, "install"},
+        {"Enter on Install", "BitBtn1", Qt::Key_Return, "install"},
+        {"Space on Install", "BitBtn1", Qt::Key_Space, "install"},
+        {"Enter on Uninstall", "BitBtn2", Qt::Key_Return, "uninstall"},
+        {"Space on Uninstall", "BitBtn2", Qt::Key_Space, "uninstall"},
+        {"Enter on Change", "BitBtn3", Qt::Key_Return, "change"},
+        {"Enter on Cancel", "BitBtn4", Qt::Key_Return, "cancel"},
+        {"keypad Enter on Cancel", "BitBtn4", Qt::Key_Enter, "cancel"},
+        {"Space on Cancel", "BitBtn4", Qt::Key_Space, "cancel"},
+        {"Escape on Install", "BitBtn1", Qt::Key_Escape, "cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        // An earlier copy, so that Uninstall is enabled.
+        Copy(Root + "/old/apps/Memlets");
+        bool changeShown = false;
+        Dialogs().Modal = [&](QDialog* d) {
+            changeShown = qobject_cast<TForm2*>(d) != nullptr;
+            return 2;
+        };
+        TForm1& f = Start({Root + "/old"});
+        ASSERT_TRUE(Activate(&f));
+        ASSERT_TRUE(TabTo(f.findChild<QWidget*>(c.Focus)));
+        ASSERT_TRUE(PressKey(c.Key));
+        const std::string outcome = Boxes == std::vector<std::string>{"Installation complete"} ? "install"
+                                    : Boxes == std::vector<std::string>{"Uninstall complete"}  ? "uninstall"
+                                    : changeShown                                              ? "change"
+                                    : !f.isVisible()                                           ? "cancel"
+                                                                                               : "nothing";
+        EXPECT_EQ(outcome, c.Outcome);
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+    }
+}
+
+TEST_F(SetupFlowTest, FolderChooserTakesEnterOnTheFocusedButtonAndLeavesEscapeAlone) {
+    const struct {
+        const char* Name;
+        const char* Focus; // reached by Tab
+        Qt::Key Key;
+        int Result; // -1: still open
+    } cases[] = {
+        {"Enter in the folder tree", "DirectoryListBox1", Qt::Key_Return, 1},
+        {"Enter on Ok", "BitBtn1", Qt::Key_Return, 1},
+        {"Enter on Cancel", "BitBtn2", Qt::Key_Return, 2},
+        {"Space on Cancel", "BitBtn2", Qt::Key_Space, 2},
+        {"Escape", "DirectoryListBox1", Qt::Key_Escape, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm2 d;
+        bool reached = false;
+        QTimer::singleShot(0, &d, [&] {
+            reached = Activate(&d) && TabTo(d.findChild<QWidget*>(c.Focus)) && PressKey(c.Key);
+            if (d.isVisible()) d.done(-1);
+        });
+        EXPECT_EQ(d.exec(), c.Result);
+        EXPECT_TRUE(reached);
+    }
 }
