@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -31,6 +32,20 @@ QIcon Swatch(TColor Color) {
     painter.drawRect(0, 0, 15, 15);
     return QIcon(pixmap);
 }
+// The style of Font's family that gives its weight and slant. Left to find one itself, the chooser takes the
+// first style of a family whose upright style is not called "Regular" (DejaVu calls it "Book"), and OK would
+// then give back a slanted or condensed font nobody chose. Of the styles that match, the plainest name wins:
+// "Book" over "Condensed", "Oblique" over "Condensed Oblique".
+QString MatchingStyle(const QFont& Font) {
+    const QString family = Font.families().value(0);
+    QString best;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont f = QFontDatabase::font(family, style, 12);
+        if (f.italic() != Font.italic() || f.weight() != Font.weight()) continue;
+        if (best.isEmpty() || style.size() < best.size()) best = style;
+    }
+    return best;
+}
 } // namespace
 
 TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
@@ -43,6 +58,12 @@ TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
     FChooser->setWindowFlags(Qt::Widget);
     // As a dialog of its own it would take Escape and Return for itself, and Escape would hide it.
     FChooser->installEventFilter(this);
+    // Its lists end it on Return through a watch of its own: whatever ends the chooser ends this dialog, with
+    // the chooser left in place.
+    connect(FChooser, &QDialog::finished, this, [this](int Result) {
+        FChooser->show();
+        done(Result);
+    });
 
     FColorBox = new QComboBox(this);
     FColorBox->setObjectName(QStringLiteral("colorBox"));
@@ -95,7 +116,10 @@ TFontData TFontDialog::Font() const {
 }
 
 void TFontDialog::SetFont(const TFontData& Font) {
-    FChooser->setCurrentFont(ToQFont(Font));
+    QFont font = ToQFont(Font);
+    const QString style = MatchingStyle(font);
+    if (!style.isEmpty()) font.setStyleName(style);
+    FChooser->setCurrentFont(font);
     SetColor(Font.Color);
     FPitch = Font.Pitch;
 }

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,7 +36,7 @@ std::string Describe(const TFontData& f) {
 class FontDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* family : {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono"})
+        for (const char* family : {"Liberation Sans", "Liberation Serif", "DejaVu Sans", "DejaVu Sans Mono"})
             if (!QFontDatabase::hasFamily(family)) GTEST_SKIP() << "needs the font " << family;
         ASSERT_NE(Chooser, nullptr);
         ASSERT_NE(ColorBox, nullptr);
@@ -107,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                            TFontPitch::fpFixed),
                     "Teal"},
         InitialCase{"Large", Font("Liberation Sans", 96, 0x0000FF), "Red"},
+        // The family's upright style is called "Book", and it has a condensed one beside it.
+        InitialCase{"UprightBookStyle", Font("DejaVu Sans", 12), "Black"},
+        InitialCase{"BookFamilyBold", Styled(Font("DejaVu Sans", 12), true, false, false, false), "Black"},
+        InitialCase{"BookFamilyItalic", Styled(Font("DejaVu Sans", 12), false, true, false, false), "Black"},
         InitialCase{"OutsideTheList", Font("Liberation Sans", 10, 0x123456), "Custom"},
         InitialCase{"SystemColour", Font("Liberation Sans", 10, clWindowText), "Custom"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
@@ -181,16 +186,21 @@ void PrintTo(const KeyCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class FontDialogKeys : public FontDialogTest, public ::testing::WithParamInterface<KeyCase> {};
 
-// The chooser is a dialog of its own inside ours; its keys must end ours and leave it in place.
+// The chooser is a dialog of its own inside ours; its keys must end ours and leave it in place, wherever in the
+// chooser the focus is (its name field, or its lists, which the chooser watches itself).
 TEST_P(FontDialogKeys, InTheChooserEndTheDialog) {
-    Dialog.SetFont(Font("Liberation Sans", 10));
-    Dialog.show();
-    auto* edit = Chooser->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClick(edit, GetParam().Key);
-    EXPECT_FALSE(Dialog.isVisible());
-    EXPECT_EQ(Dialog.result(), GetParam().Result);
-    EXPECT_FALSE(Chooser->isHidden());
+    for (const char* focus : {"name field", "family list"}) {
+        SCOPED_TRACE(focus);
+        Dialog.SetFont(Font("Liberation Sans", 10));
+        Dialog.show();
+        QWidget* target = focus == std::string("name field") ? static_cast<QWidget*>(Chooser->findChild<QLineEdit*>())
+                                                               : Chooser->findChild<QListView*>();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, GetParam().Key);
+        EXPECT_FALSE(Dialog.isVisible());
+        EXPECT_EQ(Dialog.result(), GetParam().Result);
+        EXPECT_FALSE(Chooser->isHidden());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FontDialogKeys,
