@@ -183,7 +183,17 @@ std::string TForm1::ProgramBesideInstaller() const {
 
 void TForm1::FindInstallFolder() {
     std::vector<std::string> list;
-    SearchAllDrives(kProgram, list, FEnv.Drives());
+    {
+        // The window answers while the search runs; only Cancel and the close box do anything then, and
+        // they end the search as well.
+        const bool uninstall = BitBtn2->isEnabled();
+        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->setEnabled(false);
+        SearchAllDrives(kProgram, list, FEnv.Drives(), [this] { return FClosed; });
+        if (FClosed) return;
+        BitBtn1->setEnabled(true);
+        BitBtn2->setEnabled(uninstall);
+        BitBtn3->setEnabled(true);
+    }
     // The copy shipped beside the installer is no earlier installation.
     const auto own = std::find(list.begin(), list.end(), ProgramBesideInstaller());
     if (own != list.end()) list.erase(own);
@@ -263,6 +273,7 @@ void TForm1::BitBtn2Click() {
 void TForm1::BitBtn4Click() { close(); }
 
 void TForm1::done(int Result) {
+    FClosed = true;
     QDialog::done(Result);
     emit Closed();
 }

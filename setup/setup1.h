@@ -88,4 +88,6 @@ private:
 
     TSetupEnv FEnv;
     bool FShown = false;
+    // The window was closed (Cancel, Escape, the close box, or the end of Install or Uninstall).
+    bool FClosed = false;
 };

@@ -99,6 +99,8 @@ struct TWalk {
     std::string Upper; // the name looked for, upper-cased
     std::vector<std::string>& List;
     const std::function<void()>& ProcessMessages;
+    // Asked after every entry; once it answers true, the walk ends where it is.
+    const std::function<bool()>& Stop;
     TMount Mount;
     // What deleted files were moved to is no installation: a copy there is not proposed.
     std::optional<TFolderId> Trash;
@@ -110,9 +112,11 @@ struct TWalk {
         return i == Upper.size();
     }
 
-    void Processed() const {
+    void Processed() {
         if (ProcessMessages) ProcessMessages();
+        if (Stop && Stop()) Stopped = true;
     }
+    bool Stopped = false;
 
     // Walks the folder open as Fd, which it takes over; Top: the folder the search started at.
     void Walk(int Fd, const std::string& Path, bool Top) {
@@ -121,7 +125,9 @@ struct TWalk {
             close(Fd);
             return;
         }
-        while (const dirent* entry = readdir(dir.get())) {
+        while (!Stopped) {
+            const dirent* entry = readdir(dir.get());
+            if (!entry) break;
             Visit(dirfd(dir.get()), Path, *entry, Top);
             Processed();
         }
@@ -187,7 +193,8 @@ std::string JoinPath(const std::string& Folder, const std::string& Name) {
     return Folder + "/" + Name;
 }
 
-void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List) {
+void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List,
+                  const std::function<bool()>& Stop) {
     const TSearchHooks hooks = SearchHooks();
     TBusyCursor busy(hooks.SetBusyCursor);
     const int fd = open(Folder.empty() ? "/" : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -199,14 +206,15 @@ void SearchFolder(const std::string& Folder, const std::string& FileName, std::v
     }
     std::string upper = FileName;
     for (char& c : upper) c = UpperAscii(c);
-    TWalk walk{std::move(upper), List, hooks.ProcessMessages, TMount(s), UserTrash()};
+    TWalk walk{std::move(upper), List, hooks.ProcessMessages, Stop, TMount(s), UserTrash()};
     walk.Walk(fd, Folder, true);
 }
 
 void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
-                     const std::vector<TDrive>& Drives) {
+                     const std::vector<TDrive>& Drives, const std::function<bool()>& Stop) {
     for (const TDrive& d : Drives) {
+        if (Stop && Stop()) return;
         if (d.Type == DRIVE_FIXED || d.Type == DRIVE_REMOTE || d.Type == DRIVE_NO_ROOT_DIR)
-            SearchFolder(d.Root, FileName, List);
+            SearchFolder(d.Root, FileName, List, Stop);
     }
 }

@@ -20,11 +20,13 @@ std::string JoinPath(const std::string& Folder, const std::string& Name);
 // mount, enters no linked folder, and skips a folder it cannot list. Trash folders are not searched: the
 // user's $XDG_DATA_HOME/Trash wherever it is met, and ".Trash" and ".Trash-<uid>" at the top of Folder, where
 // a drive keeps them.
-void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List);
+// Stop is asked after every entry; once it answers true the search ends with what it has found.
+void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List,
+                  const std::function<bool()>& Stop = {});
 
 // SearchFolder from the root of each fixed, network and rootless drive, in the order of Drives.
 void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
-                     const std::vector<TDrive>& Drives = LogicalDrives());
+                     const std::vector<TDrive>& Drives = LogicalDrives(), const std::function<bool()>& Stop = {});
 
 // The walk's hooks, replaceable by tests and benchmarks: message processing after every entry, and the busy
 // pointer. An empty hook does nothing.

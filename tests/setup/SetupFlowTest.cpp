@@ -7,6 +7,7 @@
 #include "setup2.h"
 #include "setup3.h"
 #include "uPm.h"
+#include "uSearch.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -444,4 +445,37 @@ TEST_F(SetupFlowTest, FolderChooserTakesEnterOnTheFocusedButtonAndLeavesEscapeAl
         EXPECT_EQ(d.exec(), c.Result);
         EXPECT_TRUE(reached);
     }
+}
+
+TEST_F(SetupFlowTest, WhileTheSearchRunsOnlyCancelActsAndItEndsTheSearch) {
+    // A tree with plenty to walk, and an earlier copy at its end that would be proposed.
+    for (int i = 0; i < 50; ++i) fs::create_directories(Root + "/drive/dir" + std::to_string(i) + "/sub");
+    Copy(Root + "/drive/zzz/Memlets");
+    int entries = 0;
+    bool checked = false;
+    SearchHooks().ProcessMessages = [&] {
+        ++entries;
+        if (entries != 5 || !Form1) return;
+        checked = true;
+        // Install, Uninstall and Change would act on a folder nobody has proposed yet.
+        EXPECT_FALSE(Form1->BitBtn1->isEnabled());
+        EXPECT_FALSE(Form1->BitBtn2->isEnabled());
+        EXPECT_FALSE(Form1->BitBtn3->isEnabled());
+        EXPECT_TRUE(Form1->BitBtn4->isEnabled());
+        Form1->BitBtn4->click();
+    };
+    Start({Root + "/drive"});
+    ResetSearchHooks();
+    EXPECT_TRUE(checked);
+    EXPECT_LT(entries, 20) << "the search went on after Cancel";
+    EXPECT_EQ(Field(), "");
+    EXPECT_EQ(NotesClosed, 0);
+    EXPECT_TRUE(Boxes.empty());
+
+    // Searched to its end, the buttons come back.
+    Start({Root + "/drive"});
+    EXPECT_TRUE(Form1->BitBtn1->isEnabled());
+    EXPECT_TRUE(Form1->BitBtn2->isEnabled());
+    EXPECT_TRUE(Form1->BitBtn3->isEnabled());
+    EXPECT_EQ(Field(), Root + "/drive/zzz/");
 }
