@@ -36,7 +36,7 @@ protected:
         Store = Dir.filePath(QStringLiteral("Memlets.dat"));
     }
     void TearDown() override {
-        for (QProcess* p : {&Process, &Tray}) {
+        for (QProcess* p : {&Process, &Tray, &Watcher, &Host, &WindowManager}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->kill();
             p->waitForFinished(5000);
@@ -117,11 +117,86 @@ protected:
             << "the main window never appeared on the session bus";
     }
 
+    // A StatusNotifierItem tray: its watcher and a host. False when none is installed.
+    bool StartStatusNotifierTray() {
+        if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
+            QStandardPaths::findExecutable("gtk-sni-tray-standalone").isEmpty())
+            return false;
+        Watcher.start("status-notifier-watcher", {});
+        EXPECT_TRUE(WaitFor(
+            [] {
+                return !RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                              "string:org.kde.StatusNotifierWatcher"})
+                            .contains("false");
+            },
+            10000));
+        Host.start("gtk-sni-tray-standalone", {"--bottom"});
+        EXPECT_TRUE(WaitFor([&] { return WatcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
+        return true;
+    }
+    // A window manager, for what only one does: stacking, focus.
+    void StartWindowManager() {
+        WindowManager.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(WindowManager.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([] { return !RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found"); },
+                            10000));
+    }
+    void StopStatusNotifierTray() {
+        for (QProcess* p : {&Host, &Watcher, &WindowManager}) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    static QString WatcherProperty(const char* Name) {
+        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                                     "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                     "string:org.kde.StatusNotifierWatcher", QString("string:") + Name});
+    }
+    // The bus name of the program's item, once it has registered with the tray.
+    QString TrayItem() {
+        QString item;
+        WaitFor(
+            [&] {
+                const QString out = WatcherProperty("RegisteredStatusNotifierItems");
+                const int at = out.indexOf("string \"");
+                if (at < 0) return false;
+                item = out.mid(at + 8).section('"', 0, 0).section('/', 0, 0);
+                return !item.isEmpty();
+            },
+            15000);
+        return item;
+    }
+    // The item's menu as the tray reads it.
+    static QString TrayMenuLayout(const QString& Item) {
+        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
+                                     "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
+    }
+    // The id of the tray menu's item with Caption, or -1.
+    static int TrayMenuId(const QString& Layout, const QString& Caption) {
+        int lastId = -1;
+        for (const QString& line : Layout.split('\n')) {
+            const QString t = line.trimmed();
+            if (t.startsWith("int32 ")) lastId = t.mid(6).toInt();
+            if (t.startsWith("variant") && t.endsWith("string \"" + Caption + "\"")) return lastId;
+        }
+        return -1;
+    }
+    // Clicks a tray menu item as the tray does.
+    static void ClickTrayMenu(const QString& Item, int Id) {
+        RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
+                              "com.canonical.dbusmenu.Event", QString("int32:%1").arg(Id), "string:clicked",
+                              "variant:int32:0", "uint32:0"});
+    }
+
     QTemporaryDir Dir;
     QString Program;
     QString Store;
     QProcess Process;
     QProcess Tray;
+    QProcess Watcher;
+    QProcess Host;
+    QProcess WindowManager;
 };
 } // namespace
 
@@ -240,67 +315,107 @@ TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
 // Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must be
 // there, and its commands must work through it.
 TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
-    if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
-        QStandardPaths::findExecutable("gtk-sni-tray-standalone").isEmpty())
-        GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
-    QProcess watcher, host;
-    watcher.start("status-notifier-watcher", {});
-    ASSERT_TRUE(WaitFor([] { return !RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                                           "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                                           "string:org.kde.StatusNotifierWatcher"})
-                                           .contains("false"); },
-                        10000));
-    host.start("gtk-sni-tray-standalone", {"--bottom"});
-    auto watcherProperty = [](const char* Name) {
-        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
-                                     "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
-                                     "string:org.kde.StatusNotifierWatcher", QString("string:") + Name});
-    };
-    ASSERT_TRUE(WaitFor([&] { return watcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
-
+    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     Launch();
-    QString item;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const QString out = watcherProperty("RegisteredStatusNotifierItems");
-            const int at = out.indexOf("string \"");
-            if (at < 0) return false;
-            item = out.mid(at + 8).section('"', 0, 0).section('/', 0, 0);
-            return !item.isEmpty();
-        },
-        15000))
-        << "the icon never registered with the tray";
+    const QString item = TrayItem();
+    ASSERT_FALSE(item.isEmpty()) << "the icon never registered with the tray";
 
     // The item's menu, as the tray reads it: the tray menu's commands must be in it, reachable by their ids.
     QString layout;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            layout = RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + item, "/MenuBar",
-                                           "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
-            return layout.contains("\"Exit\"");
-        },
-        10000))
+    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Exit\""); }, 10000))
         << layout.toStdString();
     for (const char* caption : {"New", "All hidden", "All visible", "Exit"})
         EXPECT_TRUE(layout.contains(QString("\"%1\"").arg(caption))) << caption;
 
     // Clicking "New" in the tray's menu makes a note.
-    int newId = -1, lastId = -1;
-    for (const QString& line : layout.split('\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith("int32 ")) lastId = t.mid(6).toInt();
-        if (t.startsWith("variant") && t.endsWith("string \"New\"")) newId = lastId;
-    }
+    const int newId = TrayMenuId(layout, "New");
     ASSERT_GE(newId, 0) << layout.toStdString();
-    RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + item, "/MenuBar", "com.canonical.dbusmenu.Event",
-                          QString("int32:%1").arg(newId), "string:clicked", "variant:int32:0", "uint32:0"});
+    ClickTrayMenu(item, newId);
     EXPECT_TRUE(WaitForWindow("^memlet$", [](QSize) { return true; }, 10000)) << "New from the tray's menu made no note";
 
     CloseProgram();
-    host.kill();
-    watcher.kill();
-    host.waitForFinished(3000);
-    watcher.waitForFinished(3000);
+    StopStatusNotifierTray();
+}
+
+// The windows of the screen from the bottom to the top, as the window manager stacks them.
+QStringList Stacking() {
+    const QString list = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
+    QStringList ids;
+    for (const QString& id : list.split(',', Qt::SkipEmptyParts)) ids << QString::number(id.trimmed().toULong(nullptr, 16));
+    return ids;
+}
+
+// An error box (here: printing with no printer) opens above an always-on-top note that covers the middle of
+// the screen; behind it, the modal box would leave the program looking hung.
+TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
+    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    const QByteArray big = "01000100080005000500011DejaVu Sans                     12000000000000000008454143";
+    WriteStore("\b" + big + "\r\ncovers the middle\r\n");
+    Launch();
+    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    ASSERT_TRUE(note);
+    const QString item = TrayItem();
+    QString layout;
+    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Print\""); }, 10000));
+
+    ClickTrayMenu(item, TrayMenuId(layout, "Print"));
+    const auto box = WaitForWindow("^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 50; }, 10000);
+    ASSERT_TRUE(box) << "no error box";
+    Shot("error-box-above-note");
+    const QStringList stack = Stacking();
+    EXPECT_GT(stack.indexOf(box->Id), stack.indexOf(note->Id)) << stack.join(' ').toStdString();
+
+    RunTool("xdotool", {"key", "--window", box->Id, "Return"});
+    CloseProgram();
+    StopStatusNotifierTray();
+}
+
+// On a StatusNotifierItem desktop the tray menu works while a note's dialog is open; "Close" on that note from
+// the tray must not delete the note under its running dialog.
+TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
+    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    QFile ini(Dir.filePath("Memlets.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Memlets]\r\nNoCloseQuery=Ja\r\n");
+    ini.close();
+    // Two record lines in a row: the first note is empty.
+    WriteStore("\b" + kRecA + "\r\n\b" + kRecB + "\r\nkept\r\n");
+    Launch();
+    const auto note = WaitForWindow("^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000);
+    ASSERT_TRUE(note);
+    const QString item = TrayItem();
+    QString layout;
+    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Close\""); }, 10000));
+
+    // The empty note's context menu: Open..., Properties (the rest is disabled), then Font... in Properties.
+    // Keys sent before the menu has the keyboard are lost: a menu that led nowhere is closed and opened again.
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        RunTool("xdotool", {"key", "Escape", "key", "Escape"});
+        Click(note->Geometry.topLeft() + QPoint(100, 60), 3);
+        for (const char* key : {"Down", "Down", "Right", "Down", "Return"}) {
+            QThread::msleep(400);
+            RunTool("xdotool", {"key", key});
+        }
+        open = WaitForWindow("^Font$", [](QSize) { return true; }, 5000).has_value();
+    }
+    ASSERT_TRUE(open) << "no font dialog";
+    Shot("font-dialog-open");
+
+    // The newest note's submenu stands at the top of the tray menu: the empty note, stored first, has the
+    // second "Close".
+    const int closeId = TrayMenuId(layout.section("\"Close\"", 1), "Close");
+    ASSERT_GE(closeId, 0) << layout.toStdString();
+    ClickTrayMenu(item, closeId);
+    EXPECT_TRUE(WaitFor([] { return Windows("^Font$").isEmpty(); }, 10000)) << "the dialog stayed";
+    EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 1; }, 10000)) << "the note stayed";
+    EXPECT_EQ(Process.state(), QProcess::Running);
+
+    CloseProgram();
+    EXPECT_EQ(ReadStore(), "\b" + kRecB + "\r\nkept\r\n");
+    StopStatusNotifierTray();
 }
 
 // Starts the program in Folder with Env and waits for it to end; its exit code, or -1 when it went on running.
