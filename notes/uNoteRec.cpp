@@ -41,6 +41,25 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A font name as a note keeps it: UTF-8 without control characters. Bytes that are neither (a character cut
+// by the field's edge, a damaged record) are left out: written back, they would break the record's line or
+// make it read as Windows-1252 next time.
+std::string CleanName(std::string_view Field) {
+    std::string name;
+    for (std::size_t i = 0; i < Field.size();) {
+        const auto c = static_cast<unsigned char>(Field[i]);
+        const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string_view sequence = Field.substr(i, len);
+        if (sequence.size() == len && c >= 32 && c != 127 && IsValidUtf8(sequence)) {
+            name += sequence;
+            i += len;
+        } else {
+            ++i;
+        }
+    }
+    return std::string(Trim(name));
+}
+
 std::string PadName(std::string_view Name) {
     std::string name(Utf8Prefix(Name, FontNameLength));
     name.append(FontNameLength - name.size(), ' ');
@@ -72,7 +91,7 @@ std::string FontToStr(const TFontData& Font) {
 
 void StrToFont(TFontData& Font, std::string_view FontField) {
     FontField = FontField.substr(0, FontFieldLength);
-    Font.Name = std::string(Trim(Field(FontField, 1, FontNameLength)));
+    Font.Name = CleanName(Field(FontField, 1, FontNameLength));
     Font.Size = NumberOr(FontField, 33, 2, DefaultNumber(56, 2));
     Font.Bold = FlagToBool(Field(FontField, 35, 1));
     Font.Italic = FlagToBool(Field(FontField, 36, 1));

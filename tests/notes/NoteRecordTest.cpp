@@ -287,6 +287,31 @@ TEST(StrToFontTest, FieldsThatAreNoNumbersTakeTheDefaultRecordsValues) {
     EXPECT_EQ(font.Color, 0);
 }
 
+TEST(StrToFontTest, NameKeepsNoControlCharacterAndNoBrokenCharacter) {
+    const struct {
+        const char* Name;
+        std::string Field; // the 32-byte name part
+        std::string Read;
+    } cases[] = {
+        {"line break inside", "Ar\r\nial" + Blanks(25), "Arial"},
+        {"note marker inside", "Ari\bal" + Blanks(26), "Arial"},
+        {"character cut at the field's start", "\xB2" "Arial" + Blanks(26), "Arial"},
+        {"character cut at the field's end", Blanks(29) + "Ab\xC3", "Ab"},
+        {"Windows-1252 byte", "Sch\xF6n" + Blanks(27), "Schn"},
+        {"UTF-8 kept", "Schön" + Blanks(26), "Schön"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(c.Field.size(), FontNameLength);
+        const TFontData font = FontOf(c.Field + "10" + "0000" + "0000000000");
+        EXPECT_EQ(font.Name, c.Read);
+        // Written back, the record stays on one line and reads as UTF-8.
+        const std::string field = FontToStr(font);
+        EXPECT_TRUE(IsValidUtf8(field));
+        EXPECT_EQ(field.find_first_of("\r\n\b"), std::string::npos);
+    }
+}
+
 struct NameCase {
     const char* Name;
     std::string FontName;

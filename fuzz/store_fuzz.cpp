@@ -1,0 +1,46 @@
+// The store loader on any bytes, and what the program writes back from what it loaded.
+//
+// Besides running clean under the sanitizers: the notes are saved as the program saves them (each record as
+// a note made from it writes it, the default record for one too short to read, the text as loaded), and
+// then load -> save -> load -> save gives the same bytes twice; a store the program wrote is read whole
+// (nothing of it is left unused), with as many notes as were saved.
+#include "NoteStore.h"
+#include "uNoteRec.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+void Require(bool Condition, const char* What) {
+    if (Condition) return;
+    std::fprintf(stderr, "property broken: %s\n", What);
+    std::abort();
+}
+
+// The notes as the program writes them after loading them.
+std::string Save(const TStoreContent& Store) {
+    std::vector<TStoredNote> notes;
+    for (const TStoredNote& n : Store.Notes) {
+        const std::string record =
+            n.Record.size() < NoteRecordLength ? std::string(DefaultNoteRecord) : NormalizedNoteRecord(n.Record);
+        notes.push_back({record, n.Text});
+    }
+    return FormatStore(notes);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(Bytes), Size);
+    const TStoreContent loaded = ParseStore(bytes);
+    const std::string saved = Save(loaded);
+
+    const TStoreContent reloaded = ParseStore(saved);
+    Require(!reloaded.Unused, "a store the program wrote is read whole");
+    Require(reloaded.Notes.size() == loaded.Notes.size(), "every note saved comes back");
+    Require(Save(reloaded) == saved, "load, save, load, save gives the same bytes twice");
+    return 0;
+}
