@@ -4,8 +4,8 @@
 // formatting what was parsed is a fixed point (parse, format, parse, format gives the same bytes twice), and
 // so is the font field; a long font name is cut without splitting a character; a Windows-1252 record comes
 // out 81 bytes of which only the font name has changed, to UTF-8.
-#include "uNoteRec.h"
 #include "TextFile.h"
+#include "uNoteRec.h"
 
 #include <cstdint>
 #include <cstdio>

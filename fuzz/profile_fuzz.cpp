@@ -85,7 +85,8 @@ void RequireOtherLinesKept(std::string_view Before, std::string_view After) {
     while (head < b.size() && head < a.size() && b[head] == a[head])
         ++head;
     std::size_t tail = 0;
-    while (tail < b.size() - head && tail < a.size() - head && b[b.size() - 1 - tail] == a[a.size() - 1 - tail])
+    while (tail < b.size() - head && tail < a.size() - head &&
+           b[b.size() - 1 - tail] == a[a.size() - 1 - tail])
         ++tail;
     const std::size_t changed = b.size() - head - tail;
     const std::size_t written = a.size() - head - tail;
@@ -117,7 +118,8 @@ bool Representable(TMark Mark, const std::string& Section, const std::string& Ke
     const std::string section = AsText(Mark, Section);
     const std::string key = AsText(Mark, Key);
     const std::string_view k = Trim(key);
-    return section.find_first_of("\r\n]") == std::string::npos && key.find_first_of("\r\n=") == std::string::npos &&
+    return section.find_first_of("\r\n]") == std::string::npos &&
+           key.find_first_of("\r\n=") == std::string::npos &&
            (k.empty() || (k.front() != ';' && k.front() != '['));
 }
 
@@ -204,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Siz
                     Require(GetProfileValue(once, other.Section, other.Key, Default) ==
                                 GetProfileValue(data, other.Section, other.Key, Default),
                             "a write leaves the other keys");
-            Require(SetProfileValue(once, name.Section, name.Key, value) == once, "writing again changes nothing");
+            Require(SetProfileValue(once, name.Section, name.Key, value) == once,
+                    "writing again changes nothing");
         }
     }
     return 0;

@@ -30,7 +30,8 @@ struct TSandbox {
     TSandbox() {
         std::error_code ec;
         // Shared memory where there is some: the desktop entries are flushed to the disk one by one.
-        const fs::path parent = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path parent =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string name = (parent / "memlets-progman-fuzz-XXXXXX").string();
         Require(::mkdtemp(name.data()) != nullptr, "temporary folder", name);
         Root = name;
@@ -59,12 +60,13 @@ struct TSandbox {
         const auto onTheWayTo = [](const fs::path& Folder, const fs::path& Path) {
             return (Folder.string() + "/").starts_with(Path.string() + "/");
         };
-        for (auto it = fs::recursive_directory_iterator(Root); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(Root); it != fs::recursive_directory_iterator();
+             ++it) {
             const fs::path& path = it->path();
             const fs::path folder = path.parent_path();
             if (it->is_directory() && !it->is_symlink()) {
-                Require(onTheWayTo(autostart, path) || onTheWayTo(applications, path) || folder == applications ||
-                            path == Current,
+                Require(onTheWayTo(autostart, path) || onTheWayTo(applications, path) ||
+                            folder == applications || path == Current,
                         "a folder outside the groups", path);
             } else {
                 Require(it->is_regular_file() && !it->is_symlink(), "no file but a desktop entry", path);
@@ -73,7 +75,8 @@ struct TSandbox {
                         "a file outside the groups", path);
                 std::ifstream in(path, std::ios::binary);
                 const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                Require(text.starts_with("[Desktop Entry]\nType=Application\nName="), "a desktop entry", path);
+                Require(text.starts_with("[Desktop Entry]\nType=Application\nName="), "a desktop entry",
+                        path);
             }
         }
     }
@@ -94,7 +97,8 @@ QString Quoted(const TProgmanMacro& Macro) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Size) {
     static const TSandbox sandbox;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Bytes), static_cast<qsizetype>(Size));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(Bytes), static_cast<qsizetype>(Size));
 
     if (const auto macros = ParseProgmanMacros(text)) {
         QString again;

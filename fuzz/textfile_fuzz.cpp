@@ -32,7 +32,8 @@ bool ConverterTakes(std::string_view Bytes) {
     std::size_t inLeft = in.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
-    return iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    return iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+           inLeft == 0;
 }
 
 std::size_t SequenceLength(unsigned char Lead) {

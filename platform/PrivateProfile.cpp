@@ -204,9 +204,12 @@ std::string ToUtf16Le(std::string_view Text) {
 
 std::string EncodeProfile(const TProfileText& File, std::string_view Text) {
     switch (File.Encoding) {
-    case TProfileEncoding::Utf8Marked: return std::string(Utf8Mark) + std::string(Text);
-    case TProfileEncoding::Utf16Le: return std::string(Utf16LeMark) + ToUtf16Le(Text) + File.Tail;
-    case TProfileEncoding::Bytes: break;
+    case TProfileEncoding::Utf8Marked:
+        return std::string(Utf8Mark) + std::string(Text);
+    case TProfileEncoding::Utf16Le:
+        return std::string(Utf16LeMark) + ToUtf16Le(Text) + File.Tail;
+    case TProfileEncoding::Bytes:
+        break;
     }
     return std::string(Text);
 }
@@ -247,8 +250,8 @@ std::string GetProfileValue(std::string_view Data, const std::string& Section, c
     if (place.Key == NoLine) return Default;
 
     const std::string_view stored = Unquote(KeyOf(lines[place.Key])->Value);
-    std::string value = file.Encoding == TProfileEncoding::Utf16Le ? WithoutLoneSurrogates(stored)
-                                                                    : std::string(stored);
+    std::string value =
+        file.Encoding == TProfileEncoding::Utf16Le ? WithoutLoneSurrogates(stored) : std::string(stored);
     if (value.size() > MaxProfileValue)
         value.resize(IsValidUtf8(value) ? Utf8Prefix(value, MaxProfileValue).size() : MaxProfileValue);
     return value;

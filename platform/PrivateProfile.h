@@ -1,9 +1,9 @@
 // Reading and writing single keys of INI files in the Windows private-profile format, so that files written
 // by Windows read here and files written here read on Windows.
 //
-// A file may start with a byte order mark, as a Windows editor saves it: UTF-8 (EF BB BF) or UTF-16LE (FF FE).
-// Such a file is read with its keys and written in its own encoding with its mark; a file without a mark is
-// taken byte for byte.
+// A file may start with a byte order mark, as a Windows editor saves it: EF BB BF for UTF-8, FF FE for
+// UTF-16LE. Such a file is read with its keys and written in its own encoding with its mark; a file without a
+// mark is taken byte for byte.
 #pragma once
 
 #include <string>

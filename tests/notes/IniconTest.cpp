@@ -100,8 +100,8 @@ std::string Utf16Le(std::u16string_view Text) {
 
 // "Define default" into a settings file saved by a Windows editor, with a byte order mark.
 TEST_F(IniconTest, WriteIntoAMarkedFileReadsBack) {
-    const std::string record = "00230017019801150115011Gr\xC3\xBC" + std::string(28, ' ') +
-                               "08000000000000000016777215";
+    const std::string record =
+        "00230017019801150115011Gr\xC3\xBC" + std::string(28, ' ') + "08000000000000000016777215";
     const struct {
         const char* Name;
         std::string File;

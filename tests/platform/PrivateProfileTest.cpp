@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"OuterBlanksTrimmed", "  two words \t", "two words"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// ---- Files with a byte order mark ---------------------------------------------------------------------------
+// ---- Files with a byte order mark -------------------------------------------------------------------------
 
 namespace {
 // Text as a UTF-16LE file: the mark FF FE, then the units low byte first. Lone surrogates go in as they are.
@@ -266,20 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
         MarkedCase{"Utf8Mark", Utf8Mark + "[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n", "old",
                    "neu \xC3\xA4", Utf8Mark + "[Memlets]\r\nDefault=neu \xC3\xA4\r\nNoCloseQuery=1\r\n",
                    "neu \xC3\xA4"},
-        MarkedCase{"Utf8MarkAlone", Utf8Mark, "dflt", "v", Utf8Mark + "[Memlets]\r\nDefault=v\r\n", "v", "dflt"},
-        MarkedCase{"Utf16", Utf16Le(u"[Memlets]\r\nDefault=\u00C4rger\r\nNoCloseQuery=1\r\n"),
-                   "\xC3\x84rger", "neu \xC3\xA4 \xE2\x82\xAC",
+        MarkedCase{"Utf8MarkAlone", Utf8Mark, "dflt", "v", Utf8Mark + "[Memlets]\r\nDefault=v\r\n", "v",
+                   "dflt"},
+        MarkedCase{"Utf16", Utf16Le(u"[Memlets]\r\nDefault=\u00C4rger\r\nNoCloseQuery=1\r\n"), "\xC3\x84rger",
+                   "neu \xC3\xA4 \xE2\x82\xAC",
                    Utf16Le(u"[Memlets]\r\nDefault=neu \u00E4 \u20AC\r\nNoCloseQuery=1\r\n"),
                    "neu \xC3\xA4 \xE2\x82\xAC"},
         MarkedCase{"Utf16MarkAlone", Utf16Le(u""), "dflt", "v", Utf16Le(u"[Memlets]\r\nDefault=v\r\n"), "v",
                    "dflt"},
         MarkedCase{"Utf16NewKeyAndOtherLineEnds", Utf16Le(u"; \U0001F600\n[Memlets]\rNoCloseQuery=1"), "dflt",
                    "v", Utf16Le(u"; \U0001F600\r\n[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n"), "v"},
-        MarkedCase{"Utf16ValueInWindows1252", Utf16Le(u"[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n"), "old",
-                   "gr\xFC\xDF", Utf16Le(u"[Memlets]\r\nDefault=gr\u00FC\u00DF\r\nNoCloseQuery=1\r\n"),
+        MarkedCase{"Utf16ValueInWindows1252", Utf16Le(u"[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n"),
+                   "old", "gr\xFC\xDF", Utf16Le(u"[Memlets]\r\nDefault=gr\u00FC\u00DF\r\nNoCloseQuery=1\r\n"),
                    "gr\xC3\xBC\xC3\x9F"},
-        MarkedCase{"Utf16OddByteKept", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=old") + "\x41", "old", "v",
-                   Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n") + "\x41", "v"},
+        MarkedCase{"Utf16OddByteKept", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=old") + "\x41", "old",
+                   "v", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n") + "\x41", "v"},
         // A lone surrogate reads as U+FFFD and is written back as the unit it was.
         MarkedCase{"Utf16LoneSurrogatesKept",
                    Utf16Le(u"[Memlets]\r\nDefault=\xDC00x\xD800\r\nNoCloseQuery=1\r\nOther=\xD83D"),

@@ -312,7 +312,8 @@ TEST_F(ProgmanExecuteTest, FailedWriteFails) {
 TEST_F(ProgmanExecuteTest, NameStartingWithAColonStaysInItsGroup) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Root.path()));
-    const bool done = Run("[CreateGroup(Startup)][AddItem(/opt/m, \":m\")][CreateGroup(:g)][AddItem(/opt/m, :m)]");
+    const bool done =
+        Run("[CreateGroup(Startup)][AddItem(/opt/m, \":m\")][CreateGroup(:g)][AddItem(/opt/m, :m)]");
     QDir::setCurrent(before);
     EXPECT_TRUE(done);
     EXPECT_EQ(FilesBelow(Root.path()).join(u' ').toStdString(),
