@@ -283,9 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "v", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n") + "\x41", "v"},
         // A lone surrogate reads as U+FFFD and is written back as the unit it was.
         MarkedCase{"Utf16LoneSurrogatesKept",
-                   Utf16Le(u"[Memlets]\r\nDefault=\xDC00x\xD800\r\nNoCloseQuery=1\r\nOther=\xD83D"),
+                   Utf16Le(u"[Memlets]\r\nDefault=\xDC00x\xD800\r\nNoCloseQuery=1\r\nOther=\xDC00\xD83D"),
                    "\xEF\xBF\xBDx\xEF\xBF\xBD", "v",
-                   Utf16Le(u"[Memlets]\r\nDefault=v\r\nNoCloseQuery=1\r\nOther=\xD83D\r\n"), "v"}),
+                   Utf16Le(u"[Memlets]\r\nDefault=v\r\nNoCloseQuery=1\r\nOther=\xDC00\xD83D\r\n"), "v"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 using ProfileWriteFailureTest = ProfileDirTest;
