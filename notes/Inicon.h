@@ -20,7 +20,8 @@ public:
     // The stored text, read as UTF-8 or, failing that, Windows-1252; IniDefaultValue when the file, the
     // section or the key is missing.
     std::string ReadValue() const;
-    // The stored bytes as they are, for callers that must decode them field by field.
+    // The stored bytes as they are (from a UTF-16 settings file already UTF-8), for callers that must decode
+    // them field by field.
     std::string ReadRawValue() const;
     // Raises Exception "Kann nicht nach <file> schreiben" when the file cannot be written.
     void WriteValue(const std::string& Value) const;

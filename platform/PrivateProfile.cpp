@@ -100,6 +100,140 @@ std::string OnOneLine(std::string_view Text) {
     return line;
 }
 
+enum class TProfileEncoding { Bytes, Utf8Marked, Utf16Le };
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeMark = "\xFF\xFE";
+
+// A settings file as the reader and the writer see it: its encoding and its text.
+struct TProfileText {
+    TProfileEncoding Encoding = TProfileEncoding::Bytes;
+    // The bytes after the mark. From UTF-16, UTF-8 in which a lone surrogate stands as the three bytes of its
+    // code, so that it goes back into the file as it was.
+    std::string Text;
+    // A byte after the last whole UTF-16 unit, written back after the text.
+    std::string Tail;
+};
+
+bool IsHighSurrogate(char32_t U) {
+    return U >= 0xD800 && U <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t U) {
+    return U >= 0xDC00 && U <= 0xDFFF;
+}
+
+// Also for the codes of surrogates, which UTF-8 proper leaves out.
+void AppendCode(std::string& Out, char32_t Code) {
+    if (Code < 0x80) {
+        Out += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        Out += static_cast<char>(0xC0 | (Code >> 6));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Out += static_cast<char>(0xE0 | (Code >> 12));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (Code >> 18));
+        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+}
+
+void AppendUnit(std::string& Out, char32_t Unit) {
+    Out += static_cast<char>(Unit & 0xFF);
+    Out += static_cast<char>(Unit >> 8);
+}
+
+TProfileText DecodeProfile(std::string_view Data) {
+    TProfileText file;
+    if (Data.starts_with(Utf8Mark)) {
+        file.Encoding = TProfileEncoding::Utf8Marked;
+        file.Text = Data.substr(Utf8Mark.size());
+        return file;
+    }
+    if (!Data.starts_with(Utf16LeMark)) {
+        file.Text = Data;
+        return file;
+    }
+    file.Encoding = TProfileEncoding::Utf16Le;
+    Data.remove_prefix(Utf16LeMark.size());
+    const std::size_t units = Data.size() / 2;
+    file.Tail = Data.substr(2 * units);
+    const auto unit = [&](std::size_t I) {
+        return static_cast<char32_t>(static_cast<unsigned char>(Data[2 * I]) |
+                                     static_cast<unsigned char>(Data[2 * I + 1]) << 8);
+    };
+    file.Text.reserve(Data.size());
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t code = unit(i);
+        if (IsHighSurrogate(code) && i + 1 < units && IsLowSurrogate(unit(i + 1))) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        }
+        AppendCode(file.Text, code);
+    }
+    return file;
+}
+
+// Text is what DecodeProfile made, with lines of valid UTF-8 or ASCII put in, so every sequence in it is
+// whole. A byte that starts none would stand for itself.
+std::string ToUtf16Le(std::string_view Text) {
+    std::string out;
+    out.reserve(2 * Text.size());
+    std::size_t i = 0;
+    while (i < Text.size()) {
+        const auto lead = static_cast<unsigned char>(Text[i]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > Text.size()) length = 1;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
+        i += length;
+        if (code < 0x10000) {
+            AppendUnit(out, code);
+        } else {
+            AppendUnit(out, 0xD800 + ((code - 0x10000) >> 10));
+            AppendUnit(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string EncodeProfile(const TProfileText& File, std::string_view Text) {
+    switch (File.Encoding) {
+    case TProfileEncoding::Utf8Marked:
+        return std::string(Utf8Mark) + std::string(Text);
+    case TProfileEncoding::Utf16Le:
+        return std::string(Utf16LeMark) + ToUtf16Le(Text) + File.Tail;
+    case TProfileEncoding::Bytes:
+        break;
+    }
+    return std::string(Text);
+}
+
+// A value read from a UTF-16 file as UTF-8 proper: a lone surrogate becomes U+FFFD.
+std::string WithoutLoneSurrogates(std::string_view Text) {
+    std::string out;
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\xED' && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) >= 0xA0) {
+            out += "\xEF\xBF\xBD";
+            i += 2;
+        } else {
+            out += Text[i];
+        }
+    }
+    return out;
+}
+
+// Names and values given for a UTF-16 file are text: UTF-8, or Windows-1252 where they are not valid UTF-8.
+std::string AsText(const TProfileText& File, std::string_view Bytes) {
+    return File.Encoding == TProfileEncoding::Utf16Le ? DecodeText(Bytes) : std::string(Bytes);
+}
+
 bool IsMissing(const std::string& FileName) {
     std::error_code ec;
     return std::filesystem::status(FileName, ec).type() == std::filesystem::file_type::not_found;
@@ -108,38 +242,29 @@ bool IsMissing(const std::string& FileName) {
 
 // The lines are split by SplitLineViews, which keeps zero bytes: a write must not lose what follows one, and
 // reading and writing must agree on which line holds a key.
-std::string GetPrivateProfileString(const std::string& Section, const std::string& Key,
-                                    const std::string& Default, const std::string& FileName) {
-    std::string data;
-    try {
-        data = ReadFileBytes(FileName);
-    } catch (const Exception&) {
-        return Default;
-    }
-    const auto lines = SplitLineViews(data);
-    const Place place = Find(lines, Trim(Section), Trim(Key));
+std::string GetProfileValue(std::string_view Data, const std::string& Section, const std::string& Key,
+                            const std::string& Default) {
+    const TProfileText file = DecodeProfile(Data);
+    const auto lines = SplitLineViews(file.Text);
+    const Place place = Find(lines, Trim(AsText(file, Section)), Trim(AsText(file, Key)));
     if (place.Key == NoLine) return Default;
 
-    std::string_view value = Unquote(KeyOf(lines[place.Key])->Value);
+    const std::string_view stored = Unquote(KeyOf(lines[place.Key])->Value);
+    std::string value =
+        file.Encoding == TProfileEncoding::Utf16Le ? WithoutLoneSurrogates(stored) : std::string(stored);
     if (value.size() > MaxProfileValue)
-        value = IsValidUtf8(value) ? Utf8Prefix(value, MaxProfileValue) : value.substr(0, MaxProfileValue);
-    return std::string(value);
+        value.resize(IsValidUtf8(value) ? Utf8Prefix(value, MaxProfileValue).size() : MaxProfileValue);
+    return value;
 }
 
-bool WritePrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Value,
-                               const std::string& FileName) {
-    std::string data;
-    try {
-        data = ReadFileBytes(FileName);
-    } catch (const Exception&) {
-        // Writing over a settings file we could not read would lose every other setting in it.
-        if (!IsMissing(FileName)) return false;
-    }
-    const std::string section(Trim(OnOneLine(Section)));
-    const std::string key(Trim(OnOneLine(Key)));
-    const std::string value = OnOneLine(Value);
+std::string SetProfileValue(std::string_view Data, const std::string& Section, const std::string& Key,
+                            const std::string& Value) {
+    const TProfileText file = DecodeProfile(Data);
+    const std::string section(Trim(AsText(file, OnOneLine(Section))));
+    const std::string key(Trim(AsText(file, OnOneLine(Key))));
+    const std::string value = AsText(file, OnOneLine(Value));
 
-    const auto old = SplitLineViews(data);
+    const auto old = SplitLineViews(file.Text);
     std::vector<std::string> lines(old.begin(), old.end());
     const Place place = Find(old, section, key);
     if (place.Key != NoLine) {
@@ -156,12 +281,36 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
     }
 
     // Every line keeps its text, but its line end becomes CR LF, also on a last line that had none.
-    std::string out;
-    out.reserve(data.size() + key.size() + value.size() + section.size() + 16);
+    std::string text;
+    text.reserve(file.Text.size() + key.size() + value.size() + section.size() + 16);
     for (const auto& line : lines) {
-        out += line;
-        out += "\r\n";
+        text += line;
+        text += "\r\n";
     }
+    return EncodeProfile(file, text);
+}
+
+std::string GetPrivateProfileString(const std::string& Section, const std::string& Key,
+                                    const std::string& Default, const std::string& FileName) {
+    std::string data;
+    try {
+        data = ReadFileBytes(FileName);
+    } catch (const Exception&) {
+        return Default;
+    }
+    return GetProfileValue(data, Section, Key, Default);
+}
+
+bool WritePrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Value,
+                               const std::string& FileName) {
+    std::string data;
+    try {
+        data = ReadFileBytes(FileName);
+    } catch (const Exception&) {
+        // Writing over a settings file we could not read would lose every other setting in it.
+        if (!IsMissing(FileName)) return false;
+    }
+    const std::string out = SetProfileValue(data, Section, Key, Value);
     try {
         WriteFileAtomic(FileName, out);
     } catch (const Exception&) {

@@ -117,7 +117,9 @@ bool AddItem(const QStringList& Args, TProgmanSession& Session) {
     const QString& name = Args[1];
     if (Session.GroupFolder.isEmpty() || cmdLine.isEmpty() || HasControl(cmdLine) || !SafeFileName(name))
         return false;
-    const QString fileName = QDir(Session.GroupFolder).filePath(name + QLatin1String(".desktop"));
+    // Joined by hand: QDir::filePath takes a name that starts with ":" for a resource path and returns it
+    // alone, which would put the entry into the folder progman runs in.
+    const QString fileName = Session.GroupFolder + u'/' + name + QLatin1String(".desktop");
     // The entry is replaced, never a file some link leads to outside the group.
     if (QFileInfo(fileName).isSymLink() && !QFile::remove(fileName)) return false;
     try {

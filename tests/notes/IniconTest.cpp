@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 class IniconTest : public ::testing::Test {
 protected:
@@ -84,6 +85,39 @@ TEST_F(IniconTest, WriteThenReadAndChangesMadeByHandAreSeen) {
     Write("[memlets]\r\ndefault=edited by hand\r\n");
     EXPECT_EQ(e.ReadValue(), "edited by hand");
     EXPECT_EQ(Entry("NoCloseQuery", "0").ReadValue(), "0");
+}
+
+namespace {
+std::string Utf16Le(std::u16string_view Text) {
+    std::string out = "\xFF\xFE";
+    for (const char16_t unit : Text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+} // namespace
+
+// "Define default" into a settings file saved by a Windows editor, with a byte order mark.
+TEST_F(IniconTest, WriteIntoAMarkedFileReadsBack) {
+    const std::string record =
+        "00230017019801150115011Gr\xC3\xBC" + std::string(28, ' ') + "08000000000000000016777215";
+    const struct {
+        const char* Name;
+        std::string File;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF[Memlets]\r\nDefault=old\r\nNoCloseQuery=ja\r\n"},
+        {"UTF-16LE", Utf16Le(u"[Memlets]\r\nDefault=old\r\nNoCloseQuery=ja\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(c.File);
+        Entry("Default").WriteValue(record);
+        EXPECT_EQ(Entry("Default", "none").ReadValue(), record);
+        EXPECT_TRUE(Entry("NoCloseQuery", "0").ReadBoolValue());
+        std::ifstream in(Path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 3), c.File.substr(0, 3));
+    }
 }
 
 TEST_F(IniconTest, FailedWriteNamesTheFile) {

@@ -216,6 +216,78 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"OuterBlanksTrimmed", "  two words \t", "two words"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// ---- Files with a byte order mark -------------------------------------------------------------------------
+
+namespace {
+// Text as a UTF-16LE file: the mark FF FE, then the units low byte first. Lone surrogates go in as they are.
+std::string Utf16Le(std::u16string_view Text) {
+    std::string out = "\xFF\xFE";
+    for (const char16_t unit : Text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+const std::string Utf8Mark = "\xEF\xBB\xBF";
+} // namespace
+
+struct MarkedCase {
+    const char* Name;
+    std::string Before;
+    std::string Read; // [Memlets] Default before the write, "dflt" when missing
+    std::string Value;
+    std::string After;
+    std::string ReadBack;
+    const char* Other = "1"; // [Memlets] NoCloseQuery after the write
+};
+
+void PrintTo(const MarkedCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProfileMarkTest : public ProfileDirTest, public ::testing::WithParamInterface<MarkedCase> {};
+
+TEST_P(ProfileMarkTest, ReadAndWrittenInTheFilesOwnEncoding) {
+    const auto& c = GetParam();
+    WriteRaw(Ini, c.Before);
+    EXPECT_EQ(GetPrivateProfileString("Memlets", "Default", "dflt", Ini), c.Read);
+    ASSERT_TRUE(WritePrivateProfileString("Memlets", "Default", c.Value, Ini));
+    EXPECT_EQ(ReadRaw(Ini), c.After);
+    EXPECT_EQ(GetPrivateProfileString("Memlets", "Default", "dflt", Ini), c.ReadBack);
+    EXPECT_EQ(GetPrivateProfileString("Memlets", "NoCloseQuery", "dflt", Ini), c.Other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileMarkTest,
+    ::testing::Values(
+        MarkedCase{"NoMark", "[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n", "old", "neu \xC3\xA4",
+                   "[Memlets]\r\nDefault=neu \xC3\xA4\r\nNoCloseQuery=1\r\n", "neu \xC3\xA4"},
+        MarkedCase{"Utf8Mark", Utf8Mark + "[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n", "old",
+                   "neu \xC3\xA4", Utf8Mark + "[Memlets]\r\nDefault=neu \xC3\xA4\r\nNoCloseQuery=1\r\n",
+                   "neu \xC3\xA4"},
+        MarkedCase{"Utf8MarkAlone", Utf8Mark, "dflt", "v", Utf8Mark + "[Memlets]\r\nDefault=v\r\n", "v",
+                   "dflt"},
+        MarkedCase{"Utf16", Utf16Le(u"[Memlets]\r\nDefault=\u00C4rger\r\nNoCloseQuery=1\r\n"), "\xC3\x84rger",
+                   "neu \xC3\xA4 \xE2\x82\xAC",
+                   Utf16Le(u"[Memlets]\r\nDefault=neu \u00E4 \u20AC\r\nNoCloseQuery=1\r\n"),
+                   "neu \xC3\xA4 \xE2\x82\xAC"},
+        MarkedCase{"Utf16MarkAlone", Utf16Le(u""), "dflt", "v", Utf16Le(u"[Memlets]\r\nDefault=v\r\n"), "v",
+                   "dflt"},
+        MarkedCase{"Utf16NewKeyAndOtherLineEnds", Utf16Le(u"; \U0001F600\n[Memlets]\rNoCloseQuery=1"), "dflt",
+                   "v", Utf16Le(u"; \U0001F600\r\n[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n"), "v"},
+        MarkedCase{"Utf16ValueInWindows1252", Utf16Le(u"[Memlets]\r\nDefault=old\r\nNoCloseQuery=1\r\n"),
+                   "old", "gr\xFC\xDF", Utf16Le(u"[Memlets]\r\nDefault=gr\u00FC\u00DF\r\nNoCloseQuery=1\r\n"),
+                   "gr\xC3\xBC\xC3\x9F"},
+        MarkedCase{"Utf16OddByteKept", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=old") + "\x41", "old",
+                   "v", Utf16Le(u"[Memlets]\r\nNoCloseQuery=1\r\nDefault=v\r\n") + "\x41", "v"},
+        // A lone surrogate reads as U+FFFD and is written back as the unit it was.
+        MarkedCase{"Utf16LoneSurrogatesKept",
+                   Utf16Le(u"[Memlets]\r\nDefault=\xDC00x\xD800\r\nNoCloseQuery=1\r\nOther=\xDC00\xD83D"),
+                   "\xEF\xBF\xBDx\xEF\xBF\xBD", "v",
+                   Utf16Le(u"[Memlets]\r\nDefault=v\r\nNoCloseQuery=1\r\nOther=\xDC00\xD83D\r\n"), "v"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 using ProfileWriteFailureTest = ProfileDirTest;
 
 TEST_F(ProfileWriteFailureTest, MissingFolderFails) {

@@ -26,7 +26,7 @@ QStringList FilesBelow(const QString& Dir) {
     const QDir root(Dir);
     for (const QString& name :
          root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
-        const QFileInfo info(root.filePath(name));
+        const QFileInfo info(Dir + u'/' + name); // QDir::filePath would take ":name" for a resource
         const QStringList below =
             info.isDir() && !info.isSymLink() ? FilesBelow(info.filePath()) : QStringList();
         if (below.isEmpty()) found << name;
@@ -305,6 +305,19 @@ TEST_F(ProgmanExecuteTest, FailedWriteFails) {
     ASSERT_TRUE(QDir().mkpath(Autostart("M.desktop")));
     EXPECT_FALSE(Run("[CreateGroup(Startup)][AddItem(/opt/m, \"M\")]"));
     EXPECT_TRUE(QFileInfo(Autostart("M.desktop")).isDir());
+}
+
+// Qt reads a path that starts with ":" as a resource; such an item still goes into its group, not into the
+// folder progman runs in.
+TEST_F(ProgmanExecuteTest, NameStartingWithAColonStaysInItsGroup) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Root.path()));
+    const bool done =
+        Run("[CreateGroup(Startup)][AddItem(/opt/m, \":m\")][CreateGroup(:g)][AddItem(/opt/m, :m)]");
+    QDir::setCurrent(before);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(FilesBelow(Root.path()).join(u' ').toStdString(),
+              "home/.config/autostart/:m.desktop home/.local/share/applications/:g/:m.desktop");
 }
 
 struct RefusedMacroCase {
