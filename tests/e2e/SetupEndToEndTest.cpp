@@ -142,8 +142,14 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         const QString entry = Root + "/home/.config/autostart/Memlets.desktop";
         QDir().mkpath(Root + "/home/.config/autostart");
         Write(entry, "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
+        // The copy to be removed runs, as it does after a login.
+        Notes.start(folder + "/Memlets", {});
+        ASSERT_TRUE(WaitFor([] { return FindWindow(kNotes, kTitle); }, 15000));
 
         StartSetup(QFileInfo(folder).path());
+        // The installer closes the running copy once its search has filled the folder field; the buttons
+        // answer during the search too, and Uninstall pressed then would work on the still empty field.
+        ASSERT_TRUE(Notes.waitForFinished(20000)) << "the running notes program was not closed";
         Shot(ownFile ? "setup-uninstall-kept" : "setup-uninstall");
         Click(At(150, 90), 1); // Uninstall
         ASSERT_TRUE(ConfirmBox("setup-uninstalled")) << "no completion box";
