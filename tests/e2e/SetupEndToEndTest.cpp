@@ -143,8 +143,8 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         QDir().mkpath(Root + "/home/.config/autostart");
         Write(entry, "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
 
-        // The installer's buttons work while it searches, with the folder field still empty; once the search
-        // is over it asks a running Memlets to close, so a stand-in Memlets tells when the field is filled.
+        // Uninstall waits for the search that fills the folder field; once the search is over the installer
+        // asks a running Memlets to close, so a stand-in Memlets tells when the button can be pressed.
         bool asked = false;
         TWindowBusServer running(kNotes, kTitle, [&] { return asked = true; });
         ASSERT_TRUE(running.Registered());
