@@ -3,6 +3,7 @@
 // once when another one already serves.
 #include "DdeClient.h"
 #include "ProgmanMacros.h"
+#include "SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
                           return ExecuteProgmanMacros(QString::fromUtf8(Macro), folders, sessions[Client]);
                       });
     if (!server.Registered()) return 1;
+    // Ended by the session (or by whoever started it), it ends as it does when idle.
+    TSessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, &app, &QCoreApplication::quit);
     idle.start();
     return app.exec();
 }

@@ -187,6 +187,17 @@ TEST_F(ProgmanEndToEnd, SecondProgmanEndsAtOnce) {
     EXPECT_TRUE(conv.ExecuteMacro("[CreateGroup(Startup)]", false));
 }
 
+TEST_F(ProgmanEndToEnd, SigtermEndsItAsItEndsWhenIdle) {
+    QProcess progman;
+    progman.start(QStringLiteral(MEMLETS_BIN_DIR "/progman"), {"PROGMAN"});
+    ASSERT_TRUE(progman.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([] { return !OwnerOf(ProgmanName()).isEmpty(); }, 5000));
+    ::kill(static_cast<pid_t>(progman.processId()), SIGTERM);
+    ASSERT_TRUE(progman.waitForFinished(5000));
+    EXPECT_EQ(progman.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(progman.exitCode(), 0);
+}
+
 struct AnswerCase {
     const char* Name;
     const char* Topic;
