@@ -24,6 +24,13 @@ namespace {
 const QByteArray kRecA = "00230017019801150115011MS Sans Serif                   08000000000000000016777215";
 const QByteArray kRecB = "03000040020000140120101Arial                           10100000000002550000065535";
 
+// Whether one of the program's windows is a tool tip on the screen.
+bool ToolTipShown() {
+    for (const TWindow& w : Windows("^Memlets$", "--class"))
+        if (RunTool("xprop", {"-id", w.Id, "_NET_WM_WINDOW_TYPE"}).contains("TOOLTIP")) return true;
+    return false;
+}
+
 class NotesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -249,9 +256,7 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
             if (step++ % 20 == 0)
                 RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y() - 1), "mousemove",
                                     QString::number(c.x()), QString::number(c.y())});
-            for (const TWindow& w : Windows("^Memlets$", "--class"))
-                if (RunTool("xprop", {"-id", w.Id, "_NET_WM_WINDOW_TYPE"}).contains("TOOLTIP")) return true;
-            return false;
+            return ToolTipShown();
         },
         10000))
         << "no tip over the icon";
@@ -261,6 +266,19 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note) << "a double click made no note";
     EXPECT_EQ(note->Geometry, QRect(23, 17, 198, 115));
+
+    // The new note did not take the focus; its button hints show all the same.
+    const QPoint hide = note->Geometry.topLeft() + QPoint(156, 7);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            RunTool("xdotool", {"mousemove", QString::number(hide.x()), QString::number(hide.y() + 1), "mousemove",
+                                QString::number(hide.x()), QString::number(hide.y())});
+            QThread::msleep(1200);
+            return ToolTipShown();
+        },
+        10000))
+        << "no hint over the note's button";
+    Shot("note-button-hint");
 
     Click(icon->Geometry.center(), 3);
     const auto menu = WaitForWindow(
