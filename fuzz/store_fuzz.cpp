@@ -25,8 +25,8 @@ void Require(bool Condition, const char* What) {
 std::string Save(const TStoreContent& Store) {
     std::vector<TStoredNote> notes;
     for (const TStoredNote& n : Store.Notes) {
-        const std::string record =
-            n.Record.size() < NoteRecordLength ? std::string(DefaultNoteRecord) : NormalizedNoteRecord(n.Record);
+        const std::string record = n.Record.size() < NoteRecordLength ? std::string(DefaultNoteRecord)
+                                                                      : NormalizedNoteRecord(n.Record);
         notes.push_back({record, n.Text});
     }
     return FormatStore(notes);

@@ -3,9 +3,9 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "NoteStore.h"
 #include "RichEdit.h"
 #include "SysUtils.h"
-#include "NoteStore.h"
 #include "TextFile.h"
 #include "minForm.h"
 #include "uNoteRec.h"
@@ -33,8 +33,8 @@ void TfrmMain::LoadNotes() {
     }
     if (store.Unused) {
         FStoreUnread = true;
-        throw Exception("Not all of " + StoreFileName() + " could be read. It is kept as it is: before the notes "
-                        "are next saved, it is set aside as " + AsideName());
+        throw Exception("Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
+                        "before the notes are next saved, it is set aside as " + AsideName());
     }
 }
 
@@ -63,7 +63,8 @@ void TfrmMain::KeepUnreadStoreAside() {
 void TfrmMain::SaveNotes() {
     std::vector<TStoredNote> notes;
     notes.reserve(Notes().size());
-    for (const Tmemlet* note : Notes()) notes.push_back({EncodeNoteRecord(note, false), note->memo->Text().toStdString()});
+    for (const Tmemlet* note : Notes())
+        notes.push_back({EncodeNoteRecord(note, false), note->memo->Text().toStdString()});
     const std::string data = FormatStore(notes);
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);

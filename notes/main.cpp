@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto frmMain = std::make_unique<TfrmMain>(env);
-    QObject::connect(&instance, &TSingleInstance::Requested, frmMain.get(), [&frmMain](const QByteArray& Request) {
-        if (Request == NewNoteRequest) Guarded([&] { frmMain->TrayIcon1DblClick(); });
-    });
+    QObject::connect(&instance, &TSingleInstance::Requested, frmMain.get(),
+                     [&frmMain](const QByteArray& Request) {
+                         if (Request == NewNoteRequest) Guarded([&] { frmMain->TrayIcon1DblClick(); });
+                     });
     // exit, not quit: quit would first close every window, and a note's close deletes it.
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);

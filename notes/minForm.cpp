@@ -298,7 +298,8 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
     if (FDialogs > 0) {
         // Deleting the note now would delete its dialog under the dialog's own loop.
         FCloseAfterDialogs = true;
-        for (QDialog* dialog : findChildren<QDialog*>()) dialog->reject();
+        for (QDialog* dialog : findChildren<QDialog*>())
+            dialog->reject();
         e->ignore();
         return;
     }

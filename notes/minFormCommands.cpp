@@ -22,7 +22,7 @@ TFileDialogOptions TextFileDialog(const char* Title) {
 } // namespace
 
 class Tmemlet::TDialogScope {
-public:
+  public:
     enum TNotes { KeepNotes, NotesBehind };
     // Every note is a normal window while one of the note's file, font or colour dialogs is open; afterwards
     // each gets its style back, also when the command fails.
@@ -34,12 +34,13 @@ public:
         if (FBehind) FNote->FMain->RestoreOnTop();
         if (--FNote->FDialogs > 0 || !FNote->FCloseAfterDialogs) return;
         Tmemlet* note = FNote;
-        QMetaObject::invokeMethod(note, [note] { note->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            note, [note] { note->close(); }, Qt::QueuedConnection);
     }
     TDialogScope(const TDialogScope&) = delete;
     TDialogScope& operator=(const TDialogScope&) = delete;
 
-private:
+  private:
     Tmemlet* FNote;
     bool FBehind;
 };

@@ -25,7 +25,7 @@ public:
     // Lines()[0], or empty text for an empty field, without laying out the rest of the text.
     QString FirstLine() const;
 
-private:
+  private:
     void ApplyColors();
     TFontData FFont;
     TColor FColor = clWindow;

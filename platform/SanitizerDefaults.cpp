@@ -1,5 +1,5 @@
-// Sanitizer settings that the programs carry in the sanitized build, so that they hold wherever a program runs:
-// started by a test, by the installer, by progman's client or by hand. ASAN_OPTIONS, UBSAN_OPTIONS and
+// Sanitizer settings that the programs carry in the sanitized build, so that they hold wherever a program
+// runs: started by a test, by the installer, by progman's client or by hand. ASAN_OPTIONS, UBSAN_OPTIONS and
 // LSAN_OPTIONS add to them and win where they name the same setting.
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +8,20 @@
 #include <dlfcn.h>
 
 extern "C" {
-// Qt is built without frame pointers: only the slow unwinder follows an allocation's stack through it, and the
-// suppressions below match function names that lie deep in such stacks.
-const char* __asan_default_options() { return "detect_leaks=1:fast_unwind_on_malloc=0"; }
+// Qt is built without frame pointers: only the slow unwinder follows an allocation's stack through it, and
+// the suppressions below match function names that lie deep in such stacks.
+const char* __asan_default_options() {
+    return "detect_leaks=1:fast_unwind_on_malloc=0";
+}
 
-const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
 
 // A run whose leaks were all suppressed says nothing.
-const char* __lsan_default_options() { return "print_suppressions=0"; }
+const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 // Allocations that a library makes once and keeps until the program ends. Only library functions belong here,
 // never ours: a leak of our own is a fault to fix.
@@ -42,9 +48,9 @@ std::string OptionValue(const char* Options, const std::string& Name) {
 }
 
 // g++ links UBSan as a library of its own beside ASan's. Both export the function that says where reports go,
-// and ASan's is the one every call reaches, so the log_path of UBSAN_OPTIONS never gets to UBSan and its reports
-// stay on the error output, where a program started in the background loses them. UBSan's own function is
-// called here instead.
+// and ASan's is the one every call reaches, so the log_path of UBSAN_OPTIONS never gets to UBSan and its
+// reports stay on the error output, where a program started in the background loses them. UBSan's own
+// function is called here instead.
 __attribute__((constructor)) void PassUbsanLogPath() {
     const char* options = std::getenv("UBSAN_OPTIONS");
     if (!options) return;

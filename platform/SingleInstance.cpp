@@ -27,12 +27,14 @@ constexpr qint64 MaxRequest = 256;
 QString ServerNameFor(const std::string& FileName) {
     const QFileInfo file(QString::fromStdString(FileName));
     const QString folder = file.absoluteDir().canonicalPath();
-    const QString path = folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
-    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString path =
+        folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+    const QByteArray hash =
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir()) runtime = QDir::tempPath();
-    return runtime + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(hash) +
-           QStringLiteral(".socket");
+    return runtime + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
+           QString::fromLatin1(hash) + QStringLiteral(".socket");
 }
 
 // Whether the program at the other end of a local socket runs as this user.
@@ -91,7 +93,8 @@ void TSingleInstance::Listen() {
     // Without the socket a later start cannot reach this program, but this one works all the same.
     if (!FServer->listen(FServerName)) return;
     connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = FServer->nextPendingConnection()) Serve(peer);
+        while (QLocalSocket* peer = FServer->nextPendingConnection())
+            Serve(peer);
     });
 }
 

@@ -187,7 +187,8 @@ void TForm1::FindInstallFolder() {
         // The window answers while the search runs; only Cancel and the close box do anything then, and
         // they end the search as well.
         const bool uninstall = BitBtn2->isEnabled();
-        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->setEnabled(false);
+        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
+            b->setEnabled(false);
         SearchAllDrives(kProgram, list, FEnv.Drives(), [this] { return FClosed; });
         if (FClosed) return;
         BitBtn1->setEnabled(true);

@@ -26,7 +26,8 @@ void SearchFolder(const std::string& Folder, const std::string& FileName, std::v
 
 // SearchFolder from the root of each fixed, network and rootless drive, in the order of Drives.
 void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
-                     const std::vector<TDrive>& Drives = LogicalDrives(), const std::function<bool()>& Stop = {});
+                     const std::vector<TDrive>& Drives = LogicalDrives(),
+                     const std::function<bool()>& Stop = {});
 
 // The walk's hooks, replaceable by tests and benchmarks: message processing after every entry, and the busy
 // pointer. An empty hook does nothing.

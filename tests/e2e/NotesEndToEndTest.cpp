@@ -139,15 +139,19 @@ protected:
             },
             10000));
         Host.start("gtk-sni-tray-standalone", {"--bottom"});
-        EXPECT_TRUE(WaitFor([&] { return WatcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
+        EXPECT_TRUE(WaitFor(
+            [&] { return WatcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
         return true;
     }
     // A window manager, for what only one does: stacking, focus.
     void StartWindowManager() {
         WindowManager.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(WindowManager.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([] { return !RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found"); },
-                            10000));
+        ASSERT_TRUE(WaitFor(
+            [] {
+                return !RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+            },
+            10000));
     }
     void StopStatusNotifierTray() {
         for (QProcess* p : {&Host, &Watcher, &WindowManager}) {
@@ -176,8 +180,9 @@ protected:
     }
     // The item's menu as the tray reads it.
     static QString TrayMenuLayout(const QString& Item) {
-        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
-                                     "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
+        return RunTool("dbus-send",
+                       {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
+                        "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
     }
     // The id of the tray menu's item with Caption, or -1.
     static int TrayMenuId(const QString& Layout, const QString& Caption) {
@@ -191,9 +196,9 @@ protected:
     }
     // Clicks a tray menu item as the tray does.
     static void ClickTrayMenu(const QString& Item, int Id) {
-        RunTool("dbus-send", {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
-                              "com.canonical.dbusmenu.Event", QString("int32:%1").arg(Id), "string:clicked",
-                              "variant:int32:0", "uint32:0"});
+        RunTool("dbus-send",
+                {"--session", "--print-reply", "--dest=" + Item, "/MenuBar", "com.canonical.dbusmenu.Event",
+                 QString("int32:%1").arg(Id), "string:clicked", "variant:int32:0", "uint32:0"});
     }
 
     QTemporaryDir Dir;
@@ -271,8 +276,8 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     const QPoint hide = note->Geometry.topLeft() + QPoint(156, 7);
     EXPECT_TRUE(WaitFor(
         [&] {
-            RunTool("xdotool", {"mousemove", QString::number(hide.x()), QString::number(hide.y() + 1), "mousemove",
-                                QString::number(hide.x()), QString::number(hide.y())});
+            RunTool("xdotool", {"mousemove", QString::number(hide.x()), QString::number(hide.y() + 1),
+                                "mousemove", QString::number(hide.x()), QString::number(hide.y())});
             QThread::msleep(1200);
             return ToolTipShown();
         },
@@ -359,7 +364,8 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
 QStringList Stacking() {
     const QString list = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
     QStringList ids;
-    for (const QString& id : list.split(',', Qt::SkipEmptyParts)) ids << QString::number(id.trimmed().toULong(nullptr, 16));
+    for (const QString& id : list.split(',', Qt::SkipEmptyParts))
+        ids << QString::number(id.trimmed().toULong(nullptr, 16));
     return ids;
 }
 
@@ -368,17 +374,20 @@ QStringList Stacking() {
 TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
     if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-    const QByteArray big = "01000100080005000500011DejaVu Sans                     12000000000000000008454143";
+    const QByteArray big =
+        "01000100080005000500011DejaVu Sans                     12000000000000000008454143";
     WriteStore("\b" + big + "\r\ncovers the middle\r\n");
     Launch();
-    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note);
     const QString item = TrayItem();
     QString layout;
     ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Print\""); }, 10000));
 
     ClickTrayMenu(item, TrayMenuId(layout, "Print"));
-    const auto box = WaitForWindow("^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 50; }, 10000);
+    const auto box = WaitForWindow(
+        "^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 50; }, 10000);
     ASSERT_TRUE(box) << "no error box";
     Shot("error-box-above-note");
     const QStringList stack = Stacking();
@@ -389,8 +398,8 @@ TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
     StopStatusNotifierTray();
 }
 
-// On a StatusNotifierItem desktop the tray menu works while a note's dialog is open; "Close" on that note from
-// the tray must not delete the note under its running dialog.
+// On a StatusNotifierItem desktop the tray menu works while a note's dialog is open; "Close" on that note
+// from the tray must not delete the note under its running dialog.
 TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
@@ -401,14 +410,16 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     // Two record lines in a row: the first note is empty.
     WriteStore("\b" + kRecA + "\r\n\b" + kRecB + "\r\nkept\r\n");
     Launch();
-    const auto note = WaitForWindow("^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000);
     ASSERT_TRUE(note);
     const QString item = TrayItem();
     QString layout;
     ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Close\""); }, 10000));
 
     // The empty note's context menu: Open..., Properties (the rest is disabled), then Font... in Properties.
-    // Keys sent before the menu has the keyboard are lost: a menu that led nowhere is closed and opened again.
+    // Keys sent before the menu has the keyboard are lost: a menu that led nowhere is closed and opened
+    // again.
     bool open = false;
     for (int attempt = 0; attempt < 3 && !open; ++attempt) {
         RunTool("xdotool", {"key", "Escape", "key", "Escape"});
@@ -417,7 +428,9 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
             QThread::msleep(400);
             RunTool("xdotool", {"key", key});
         }
-        open = WaitForWindow("^Font$", [](QSize) { return true; }, 5000).has_value();
+        open = WaitForWindow(
+                   "^Font$", [](QSize) { return true; }, 5000)
+                   .has_value();
     }
     ASSERT_TRUE(open) << "no font dialog";
     Shot("font-dialog-open");
@@ -436,7 +449,8 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     StopStatusNotifierTray();
 }
 
-// Starts the program in Folder with Env and waits for it to end; its exit code, or -1 when it went on running.
+// Starts the program in Folder with Env and waits for it to end; its exit code, or -1 when it went on
+// running.
 int RunToEnd(const QString& Program, const QProcessEnvironment& Env, int TimeoutMs = 20000) {
     QProcess second;
     second.setProcessEnvironment(Env);
@@ -462,7 +476,9 @@ TEST_F(NotesEndToEnd, ASecondStartOnTheSameStoreAsksTheRunningOneForANewNote) {
         Process.setProcessChannelMode(QProcess::ForwardedChannels);
         Process.start();
         ASSERT_TRUE(Process.waitForStarted(5000));
-        ASSERT_TRUE(WaitForWindow("^memlet$", [](QSize) { return true; }, 15000)) << "the first start shows no note";
+        ASSERT_TRUE(WaitForWindow(
+            "^memlet$", [](QSize) { return true; }, 15000))
+            << "the first start shows no note";
 
         EXPECT_EQ(RunToEnd(Program, env), 0);
         EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 2; }, 10000)) << "no new note was made";

@@ -189,7 +189,8 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
     Tmemlet* switched = Main->CreateNote(Record(400, 300, 198, 115, 115, false, false, true));
     auto savedOnTop = [&] {
         std::vector<bool> flags;
-        for (const TStoredNote& n : ParseStore(ReadFile(StorePath())).Notes) flags.push_back(n.Record[21] == '1');
+        for (const TStoredNote& n : ParseStore(ReadFile(StorePath())).Notes)
+            flags.push_back(n.Record[21] == '1');
         return flags;
     };
     Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
@@ -290,9 +291,12 @@ TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
         return File("typed.txt");
     };
     note->Speichern1Click();
-    EXPECT_EQ(ReadFile(File("typed.txt")), "one\r\ntwo\xC2\xA0" "2\r\nthree\r\n");
+    EXPECT_EQ(ReadFile(File("typed.txt")), "one\r\ntwo\xC2\xA0"
+                                           "2\r\nthree\r\n");
     Main->SaveNotes();
-    EXPECT_EQ(ReadFile(StorePath()), "\b" + Main->EncodeNoteRecord(note, false) + "\r\none\r\ntwo\xC2\xA0" "2\r\nthree\r\n");
+    EXPECT_EQ(ReadFile(StorePath()), "\b" + Main->EncodeNoteRecord(note, false) +
+                                         "\r\none\r\ntwo\xC2\xA0"
+                                         "2\r\nthree\r\n");
 }
 
 TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {

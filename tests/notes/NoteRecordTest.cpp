@@ -295,7 +295,11 @@ TEST(StrToFontTest, NameKeepsNoControlCharacterAndNoBrokenCharacter) {
     } cases[] = {
         {"line break inside", "Ar\r\nial" + Blanks(25), "Arial"},
         {"note marker inside", "Ari\bal" + Blanks(26), "Arial"},
-        {"character cut at the field's start", "\xB2" "Arial" + Blanks(26), "Arial"},
+        {"character cut at the field's start",
+         "\xB2"
+         "Arial" +
+             Blanks(26),
+         "Arial"},
         {"character cut at the field's end", Blanks(29) + "Ab\xC3", "Ab"},
         {"Windows-1252 byte", "Sch\xF6n" + Blanks(27), "Schn"},
         {"UTF-8 kept", "Schön" + Blanks(26), "Schön"},

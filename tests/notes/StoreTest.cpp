@@ -79,18 +79,31 @@ TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
         {"empty file", "", {}, {}, false},
         {"blank lines before the first note", " \r\n\r\n\b" + kRec + "\r\nx\r\n", {kRec}, {"x\n"}, false},
         {"marker alone", "\b\nx\n", {kRec}, {"x\n"}, false},
-        {"two record lines in a row", "\b" + kRecB + "\n\b" + kRec + "\ny\n", {kRecB, kRec}, {"", "y\n"}, false},
+        {"two record lines in a row",
+         "\b" + kRecB + "\n\b" + kRec + "\ny\n",
+         {kRecB, kRec},
+         {"", "y\n"},
+         false},
         {"text before the first note", "hello\n\b" + kRec + "\nx\n", {kRec}, {"x\n"}, true},
         {"text without any note", "just some text\r\n", {}, {}, true},
         {"marker in the middle of the first line", "ab\bc\ntext\n", {kRec}, {"text\n"}, true},
         {"character 0 is left out and hides nothing",
-         "\b" + kRec + "\nkept\nlo" + '\0' + "st\n\b" + kRecB + "\nafter\n", {kRec, kRecB},
-         {"kept\nlost\n", "after\n"}, true},
-        {"text line holding the marker starts a note", "\b" + kRec + "\nab\bcd\n", {kRec, kRec}, {"", ""}, true},
+         "\b" + kRec + "\nkept\nlo" + '\0' + "st\n\b" + kRecB + "\nafter\n",
+         {kRec, kRecB},
+         {"kept\nlost\n", "after\n"},
+         true},
+        {"text line holding the marker starts a note",
+         "\b" + kRec + "\nab\bcd\n",
+         {kRec, kRec},
+         {"", ""},
+         true},
         {"record line longer than a record", "\b" + kRec + "extra\nx\n", {kRec}, {"x\n"}, true},
         {"record line shorter than a record", "\b" + kRec.substr(0, 40) + "\nx\n", {kRec}, {"x\n"}, true},
-        {"record whose font name has blanks around it", "\b" + wideFont + "\nx\n",
-         {kRec.substr(0, 23) + "Tahoma" + std::string(26, ' ') + kRec.substr(55)}, {"x\n"}, true},
+        {"record whose font name has blanks around it",
+         "\b" + wideFont + "\nx\n",
+         {kRec.substr(0, 23) + "Tahoma" + std::string(26, ' ') + kRec.substr(55)},
+         {"x\n"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -101,7 +114,8 @@ TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
         EXPECT_EQ(Texts(), c.Texts);
         EXPECT_EQ(Errors.size(), c.Unused ? 1 : 0) << Errors.join('|').toStdString();
         if (c.Unused && !Errors.isEmpty()) {
-            EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString("Not all of " + StorePath() + " could be read")));
+            EXPECT_TRUE(
+                Errors[0].startsWith(QString::fromStdString("Not all of " + StorePath() + " could be read")));
             EXPECT_TRUE(Errors[0].contains(QString::fromStdString(StorePath() + ".bak.")));
         }
         Main.reset();
@@ -110,8 +124,8 @@ TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
 }
 
 TEST_F(StoreTest, WhatWasNotReadIsKeptAsideBeforeTheFirstSave) {
-    const std::string original = "notes from elsewhere\r\n\b" + kRec + "\r\nmine\r\n" + '\0' + "\b" + kRecB +
-                                 "\r\nsecond\r\n";
+    const std::string original =
+        "notes from elsewhere\r\n\b" + kRec + "\r\nmine\r\n" + '\0' + "\b" + kRecB + "\r\nsecond\r\n";
     WriteStore(original);
     std::ofstream(StorePath() + ".bak") << "older backup";
     TfrmMain& m = Start();

@@ -1,7 +1,7 @@
 // The desktop's dialogs and the error box stay above always-on-top windows: a modal box hidden behind a note
 // makes the program look hung.
-#include "Application.h"
 #include "Dialogs.h"
+#include "Application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,8 +43,14 @@ TEST(DialogsTest, EveryBoxAndDialogStaysAboveAlwaysOnTopWindows) {
         std::function<void()> Show;
     } cases[] = {
         {"error box", [] { ShowException(std::runtime_error("Kann Datei x nicht öffnen")); }},
-        {"open", [&] { Dialogs().OpenFile(&note, {QStringLiteral("Open"), {}, QStringLiteral("txt")}); }},
-        {"save", [&] { Dialogs().SaveFile(&note, {QStringLiteral("Save"), {}, QStringLiteral("txt")}); }},
+        {"open",
+         [&] {
+             Dialogs().OpenFile(&note, {QStringLiteral("Open"), {}, QStringLiteral("txt")});
+         }},
+        {"save",
+         [&] {
+             Dialogs().SaveFile(&note, {QStringLiteral("Save"), {}, QStringLiteral("txt")});
+         }},
         {"font", [&] { Dialogs().Font(&note, TFontData{}); }},
         {"colour", [&] { Dialogs().Color(&note, clWhite); }},
     };

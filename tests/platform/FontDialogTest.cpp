@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         InitialCase{"Plain", Font("Liberation Serif", 12), "Black"},
         InitialCase{"AllStyles", Styled(Font("Liberation Sans", 20, 0x800000), true, true, true, true),
                     "Navy"},
-        InitialCase{"ItalicFixedPitch",
-                    Styled(Font("DejaVu Sans Mono", 9, 0x808000), false, true, false, false,
-                           TFontPitch::fpFixed),
-                    "Teal"},
+        InitialCase{
+            "ItalicFixedPitch",
+            Styled(Font("DejaVu Sans Mono", 9, 0x808000), false, true, false, false, TFontPitch::fpFixed),
+            "Teal"},
         InitialCase{"Large", Font("Liberation Sans", 96, 0x0000FF), "Red"},
         // The family's upright style is called "Book", and it has a condensed one beside it.
         InitialCase{"UprightBookStyle", Font("DejaVu Sans", 12), "Black"},
@@ -186,15 +186,16 @@ void PrintTo(const KeyCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class FontDialogKeys : public FontDialogTest, public ::testing::WithParamInterface<KeyCase> {};
 
-// The chooser is a dialog of its own inside ours; its keys must end ours and leave it in place, wherever in the
-// chooser the focus is (its name field, or its lists, which the chooser watches itself).
+// The chooser is a dialog of its own inside ours; its keys must end ours and leave it in place, wherever in
+// the chooser the focus is (its name field, or its lists, which the chooser watches itself).
 TEST_P(FontDialogKeys, InTheChooserEndTheDialog) {
     for (const char* focus : {"name field", "family list"}) {
         SCOPED_TRACE(focus);
         Dialog.SetFont(Font("Liberation Sans", 10));
         Dialog.show();
-        QWidget* target = focus == std::string("name field") ? static_cast<QWidget*>(Chooser->findChild<QLineEdit*>())
-                                                               : Chooser->findChild<QListView*>();
+        QWidget* target = focus == std::string("name field")
+                              ? static_cast<QWidget*>(Chooser->findChild<QLineEdit*>())
+                              : Chooser->findChild<QListView*>();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, GetParam().Key);
         EXPECT_FALSE(Dialog.isVisible());

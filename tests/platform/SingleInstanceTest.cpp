@@ -11,7 +11,9 @@
 #include <future>
 
 namespace {
-std::string StoreIn(const QTemporaryDir& Dir) { return Dir.filePath("Memlets.dat").toStdString(); }
+std::string StoreIn(const QTemporaryDir& Dir) {
+    return Dir.filePath("Memlets.dat").toStdString();
+}
 } // namespace
 
 TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne) {
@@ -21,9 +23,10 @@ TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne) {
     QSignalSpy requested(&running, &TSingleInstance::Requested);
 
     // The later start waits for the answer, which the running program gives from its event loop.
-    auto later = std::async(std::launch::async, [&] { return TSingleInstance(StoreIn(dir)).Start("New", 10000); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                15000));
+    auto later =
+        std::async(std::launch::async, [&] { return TSingleInstance(StoreIn(dir)).Start("New", 10000); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
     EXPECT_EQ(later.get(), TSingleInstance::HandedOver);
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested[0][0].toByteArray(), "New");

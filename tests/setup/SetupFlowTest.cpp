@@ -449,7 +449,8 @@ TEST_F(SetupFlowTest, FolderChooserTakesEnterOnTheFocusedButtonAndLeavesEscapeAl
 
 TEST_F(SetupFlowTest, WhileTheSearchRunsOnlyCancelActsAndItEndsTheSearch) {
     // A tree with plenty to walk, and an earlier copy at its end that would be proposed.
-    for (int i = 0; i < 50; ++i) fs::create_directories(Root + "/drive/dir" + std::to_string(i) + "/sub");
+    for (int i = 0; i < 50; ++i)
+        fs::create_directories(Root + "/drive/dir" + std::to_string(i) + "/sub");
     Copy(Root + "/drive/zzz/Memlets");
     int entries = 0;
     bool checked = false;
