@@ -1,6 +1,7 @@
 // One settings value: reading with its default, yes/no words, writing, and what a failed write says.
 #include "Inicon.h"
 
+#include "../Utf16Le.h"
 #include "FileNames.h"
 #include "SysUtils.h"
 
@@ -86,17 +87,6 @@ TEST_F(IniconTest, WriteThenReadAndChangesMadeByHandAreSeen) {
     EXPECT_EQ(e.ReadValue(), "edited by hand");
     EXPECT_EQ(Entry("NoCloseQuery", "0").ReadValue(), "0");
 }
-
-namespace {
-std::string Utf16Le(std::u16string_view Text) {
-    std::string out = "\xFF\xFE";
-    for (const char16_t unit : Text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-    return out;
-}
-} // namespace
 
 // "Define default" into a settings file saved by a Windows editor, with a byte order mark.
 TEST_F(IniconTest, WriteIntoAMarkedFileReadsBack) {

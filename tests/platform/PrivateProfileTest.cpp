@@ -1,5 +1,7 @@
 #include "PrivateProfile.h"
 
+#include "../Utf16Le.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -219,16 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Files with a byte order mark -------------------------------------------------------------------------
 
 namespace {
-// Text as a UTF-16LE file: the mark FF FE, then the units low byte first. Lone surrogates go in as they are.
-std::string Utf16Le(std::u16string_view Text) {
-    std::string out = "\xFF\xFE";
-    for (const char16_t unit : Text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-    return out;
-}
-
 const std::string Utf8Mark = "\xEF\xBB\xBF";
 } // namespace
 
