@@ -23,6 +23,7 @@
 TMainEnv TMainEnv::BesideProgram() {
     TMainEnv env;
     env.StoreFileName = ChangeFileExt(ExeFileName(), ".dat");
+    env.IniFileName = ChangeFileExt(ExeFileName(), ".INI");
     return env;
 }
 

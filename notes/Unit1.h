@@ -32,7 +32,7 @@ struct TMainEnv {
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
     bool WatchSessionEnd = false;
 
-    // The store beside the running program.
+    // The store and the settings file beside the running program.
     static TMainEnv BesideProgram();
 };
 

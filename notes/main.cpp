@@ -1,6 +1,7 @@
 // Memlets: sticky notes in the notification area.
 #include "Application.h"
 #include "SingleInstance.h"
+#include "TextFile.h"
 #include "Unit1.h"
 
 #include <QtGlobal>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
         ShowException(E);
         return 1;
     }
+    // This program alone writes the store and the settings now: what a killed one left half written goes.
+    RemoveLeftoverWrites(env.StoreFileName);
+    RemoveLeftoverWrites(env.IniFileName);
     auto frmMain = std::make_unique<TfrmMain>(env);
     QObject::connect(&instance, &TSingleInstance::Requested, frmMain.get(),
                      [&frmMain](const QByteArray& Request) {

@@ -163,24 +163,57 @@ std::string ReadFileBytes(const std::string& FileName) {
 }
 
 namespace {
+// The new file is written beside the old one as "<name>.<8 of [0-9a-z]>.tmp".
+constexpr const char* TempDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t TempSuffixLength = 8;
+constexpr std::string_view TempExtension = ".tmp";
+
 std::string TempNameBeside(const std::string& target) {
     static std::mt19937_64 rng{std::random_device{}()};
-    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix = ".";
-    for (int i = 0; i < 8; ++i) suffix += digits[rng() % 36];
-    return target + suffix + ".tmp";
+    for (std::size_t i = 0; i < TempSuffixLength; ++i)
+        suffix += TempDigits[rng() % 36];
+    return target + suffix + std::string(TempExtension);
+}
+
+bool IsTempNameOf(std::string_view Name, std::string_view Target) {
+    if (Name.size() != Target.size() + 1 + TempSuffixLength + TempExtension.size()) return false;
+    if (!Name.starts_with(Target) || !Name.ends_with(TempExtension)) return false;
+    const std::string_view suffix = Name.substr(Target.size());
+    return suffix[0] == '.' &&
+           suffix.substr(1, TempSuffixLength).find_first_not_of(TempDigits) == std::string_view::npos;
+}
+
+// The file a write replaces: through a symbolic link, the file it names, so that the link stays a link.
+std::string WriteTarget(const std::string& FileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_symlink(FileName, ec)) {
+        const auto resolved = fs::weakly_canonical(FileName, ec);
+        if (!ec) return resolved.string();
+    }
+    return FileName;
 }
 } // namespace
 
+void RemoveLeftoverWrites(const std::string& FileName) {
+    namespace fs = std::filesystem;
+    const fs::path target = WriteTarget(FileName);
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (IsTempNameOf(it->path().filename().string(), name) && it->is_regular_file(typeError)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
 void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    // Write through a symbolic link to the file it names, so that the link stays a link.
-    std::string target = FileName;
-    if (fs::is_symlink(FileName, ec)) {
-        const auto resolved = fs::weakly_canonical(FileName, ec);
-        if (!ec) target = resolved.string();
-    }
+    const std::string target = WriteTarget(FileName);
 
     bool replacing = false;
     mode_t mode = 0;

@@ -37,6 +37,11 @@ std::string ReadFileBytes(const std::string& FileName);
 // not write is refused as Windows refuses it. Raises EInOutError.
 void WriteFileAtomic(const std::string& FileName, std::string_view Data);
 
+// Removes the new files that writes of FileName by WriteFileAtomic left behind when the program was killed
+// before their rename. Only for a file that no other program writes at the same time. Failures are ignored:
+// a leftover file harms nothing but the space it takes.
+void RemoveLeftoverWrites(const std::string& FileName);
+
 // A text file written line by line, each line ended by CR LF: created or emptied on construction, closed on
 // Close or destruction. Raises EInOutError for a file that cannot be created or a line that cannot be
 // written; what was written before a failure stays.

@@ -497,12 +497,25 @@ TEST_F(NotesEndToEnd, ALockLeftByAKilledProgramIsTakenOver) {
     ::kill(static_cast<pid_t>(Process.processId()), SIGKILL);
     ASSERT_TRUE(Process.waitForFinished(10000));
     ASSERT_TRUE(QFile::exists(Store + ".lock"));
+    // A kill during a save leaves the half-written new store beside the old one; files of other names stay.
+    const QStringList leftovers = {"Memlets.dat.k1ll3d0k.tmp", "Memlets.INI.0123abcd.tmp"};
+    const QStringList others = {"Memlets.dat.mine.tmp", "Memlets.dat.k1ll3d0k.tmp.txt",
+                                "Other.dat.k1ll3d0k.tmp"};
+    for (const QString& name : leftovers + others) {
+        QFile f(Dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\b" + kRecA + "\r\nhalf");
+    }
 
     Launch();
     QThread::msleep(500);
     EXPECT_EQ(Process.state(), QProcess::Running);
     CloseProgram();
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nsurvivor\r\n");
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(Dir.filePath(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(Dir.filePath(name))) << name.toStdString();
 }
 
 TEST_F(NotesEndToEnd, CopiesInOtherFoldersRunSideBySide) {

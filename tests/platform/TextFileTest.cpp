@@ -251,6 +251,31 @@ TEST_F(WriteFileAtomicTest, MissingFolderRaisesInvalidName) {
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
+// What a killed write leaves lies beside the file a link names; only names the write itself makes go.
+TEST_F(WriteFileAtomicTest, LeftoverWritesBesideTheLinkedFileAreRemoved) {
+    fs::create_directory(PathOf("real"));
+    WriteWithStream(PathOf("real/notes.dat"), "old");
+    fs::create_symlink("real/notes.dat", PathOf("notes.dat"));
+    const std::vector<std::string> leftovers = {"notes.dat.0a1b2c3d.tmp", "notes.dat.zzzzzzzz.tmp"};
+    const std::vector<std::string> others = {"notes.dat.0A1B2C3D.tmp", "notes.dat.0a1b2c3.tmp",
+                                             "notes.dat.0a1b2c3d.tmp.bak", "xnotes.dat.0a1b2c3d.tmp",
+                                             "notes.dat.bak"};
+    for (const std::string& name : leftovers)
+        WriteWithStream(PathOf("real/" + name), "half");
+    for (const std::string& name : others)
+        WriteWithStream(PathOf("real/" + name), "mine");
+    WriteWithStream(PathOf("notes.dat.0a1b2c3d.tmp"), "beside the link");
+
+    RemoveLeftoverWrites(PathOf("notes.dat"));
+
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(PathOf("real/" + name))) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(PathOf("real/" + name))) << name;
+    EXPECT_EQ(ReadWithStream(PathOf("real/notes.dat")), "old");
+    EXPECT_TRUE(fs::exists(PathOf("notes.dat.0a1b2c3d.tmp")));
+}
+
 // A file size limit makes write() fail with EFBIG once the limit is reached, as a full disk would.
 class WriteFileAtomicLimitTest : public TempDirTest {
 protected:
