@@ -418,16 +418,25 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Close\""); }, 10000));
 
     // The empty note's context menu: Open..., Properties (the rest is disabled), then Font... in Properties.
-    // Keys sent before the menu has the keyboard are lost: a menu that led nowhere is closed and opened
-    // again.
+    // Keys go only to a menu that is shown, or they would land in a note; a menu that led nowhere is closed
+    // and opened again.
+    const QString pid = QString::number(Process.processId());
+    auto shown = [&pid] { return Windows(pid, "--pid").size(); };
+    const auto notesOnly = shown();
+    auto menusOpen = [&](qsizetype Menus) {
+        return WaitFor([&] { return shown() == notesOnly + Menus; }, 5000);
+    };
     bool open = false;
     for (int attempt = 0; attempt < 3 && !open; ++attempt) {
         RunTool("xdotool", {"key", "Escape", "key", "Escape"});
+        if (!menusOpen(0)) continue;
         Click(note->Geometry.topLeft() + QPoint(100, 60), 3);
-        for (const char* key : {"Down", "Down", "Right", "Down", "Return"}) {
-            QThread::msleep(400);
-            RunTool("xdotool", {"key", key});
-        }
+        if (!menusOpen(1)) continue;
+        QThread::msleep(200);
+        RunTool("xdotool", {"key", "Down", "key", "Down", "key", "Right"});
+        if (!menusOpen(2)) continue;
+        QThread::msleep(200);
+        RunTool("xdotool", {"key", "Down", "key", "Return"});
         open = WaitForWindow(
                    "^Font$", [](QSize) { return true; }, 5000)
                    .has_value();
