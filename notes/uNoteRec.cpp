@@ -48,7 +48,7 @@ std::string CleanName(std::string_view Field) {
     std::string name;
     for (std::size_t i = 0; i < Field.size();) {
         const auto c = static_cast<unsigned char>(Field[i]);
-        const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::size_t len = Utf8SequenceLength(c);
         const std::string_view sequence = Field.substr(i, len);
         if (sequence.size() == len && c >= 32 && c != 127 && IsValidUtf8(sequence)) {
             name += sequence;

@@ -123,25 +123,6 @@ bool IsLowSurrogate(char32_t U) {
     return U >= 0xDC00 && U <= 0xDFFF;
 }
 
-// Also for the codes of surrogates, which UTF-8 proper leaves out.
-void AppendCode(std::string& Out, char32_t Code) {
-    if (Code < 0x80) {
-        Out += static_cast<char>(Code);
-    } else if (Code < 0x800) {
-        Out += static_cast<char>(0xC0 | (Code >> 6));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        Out += static_cast<char>(0xE0 | (Code >> 12));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (Code >> 18));
-        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    }
-}
-
 void AppendUnit(std::string& Out, char32_t Unit) {
     Out += static_cast<char>(Unit & 0xFF);
     Out += static_cast<char>(Unit >> 8);
@@ -173,7 +154,7 @@ TProfileText DecodeProfile(std::string_view Data) {
             code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
             ++i;
         }
-        AppendCode(file.Text, code);
+        AppendUtf8(file.Text, code);
     }
     return file;
 }
@@ -186,7 +167,7 @@ std::string ToUtf16Le(std::string_view Text) {
     std::size_t i = 0;
     while (i < Text.size()) {
         const auto lead = static_cast<unsigned char>(Text[i]);
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t length = Utf8SequenceLength(lead);
         if (i + length > Text.size()) length = 1;
         char32_t code = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k)

@@ -8,6 +8,13 @@
 
 bool IsValidUtf8(std::string_view Bytes);
 
+// Appends Code in UTF-8's encoding; the codes of surrogates too, which UTF-8 proper leaves out.
+void AppendUtf8(std::string& Out, char32_t Code);
+
+// The number of bytes a UTF-8 sequence claims by its first byte: 1 for ASCII and for a byte that starts no
+// sequence.
+std::size_t Utf8SequenceLength(unsigned char Lead);
+
 // Windows-1252 bytes as UTF-8. The five codes that Windows-1252 leaves undefined map to the C1 controls.
 std::string Cp1252ToUtf8(std::string_view Bytes);
 
