@@ -5,6 +5,7 @@
 //
 // --list prints the paths found; --latency reports on stderr the longest time the event loop went without
 // handling a due timer during the walk.
+#include "setup1.h"
 #include "uSearch.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     QElapsedTimer walkTime;
     walkTime.start();
     std::vector<std::string> found;
-    SearchFolder(plain[0].toStdString(), plain[1].toStdString(), found);
+    SearchFolder(plain[0].toStdString(), plain[1].toStdString(), found, DesktopSearchHooks());
     const qint64 walked = walkTime.nsecsElapsed();
     if (latency) {
         longest = std::max(longest, sinceTick.nsecsElapsed());

@@ -315,8 +315,10 @@ std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const
     // While a dialog has put every note behind, a note is saved in its own style.
     r.OnTop = NotesBehind() ? Note->SavedFormStyle == fsStayOnTop : Note->IsOnTop;
     r.Visible = Note->isVisible();
-    r.FontField = FontToStr(Note->memo->Font());
-    r.Color = Note->memo->Color();
+    TFontData font = Note->memo->Font();
+    font.Color = ColorToRGB(font.Color);
+    r.FontField = FontToStr(font);
+    r.Color = ColorToRGB(Note->memo->Color());
     std::string rec = FormatNoteRecord(r);
     if (WithText) rec += NoteTextTail(Note->memo->Text().toStdString());
     return rec;

@@ -13,6 +13,7 @@
 #include "uSearch.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -91,7 +94,32 @@ TSetupEnv TSetupEnv::Desktop() {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
+    env.SearchHooks = DesktopSearchHooks();
     return env;
+}
+
+TSearchHooks DesktopSearchHooks() {
+    // Handling events costs a round through the event dispatcher, far more than one entry of the walk; a few
+    // milliseconds between two rounds keep the window just as responsive. Each search starts with a round.
+    constexpr auto interval = std::chrono::milliseconds(5);
+    using Clock = std::chrono::steady_clock;
+    auto last = std::make_shared<Clock::time_point>();
+    TSearchHooks hooks;
+    hooks.ProcessMessages = [last, interval] {
+        if (Clock::now() - *last < interval) return;
+        QCoreApplication::processEvents();
+        *last = Clock::now();
+    };
+    hooks.SetBusyCursor = [last](bool Busy) {
+        // Pushed and popped, so that whatever pointer was overridden before comes back.
+        if (Busy) {
+            *last = {};
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    return hooks;
 }
 
 std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
@@ -189,7 +217,9 @@ void TForm1::FindInstallFolder() {
         const bool uninstall = BitBtn2->isEnabled();
         for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
             b->setEnabled(false);
-        SearchAllDrives(kProgram, list, FEnv.Drives(), [this] { return FClosed; });
+        TSearchHooks hooks = FEnv.SearchHooks;
+        hooks.Stop = [this] { return FClosed; };
+        SearchAllDrives(kProgram, list, FEnv.Drives(), hooks);
         if (FClosed) return;
         BitBtn1->setEnabled(true);
         BitBtn2->setEnabled(uninstall);
@@ -264,7 +294,7 @@ void TForm1::BitBtn2Click() {
     ::rmdir(folder.c_str());
 
     std::vector<std::string> links;
-    SearchFolder(GetWinDir(), "Memlets.desktop", links);
+    SearchFolder(GetWinDir(), "Memlets.desktop", links, FEnv.SearchHooks);
     if (!links.empty()) ::unlink(links.front().c_str());
 
     FEnv.MessageBox(this, QStringLiteral("Uninstall complete"));

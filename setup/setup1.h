@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Drives.h"
+#include "uSearch.h"
 
 #include <QDialog>
 
@@ -30,11 +31,16 @@ struct TSetupEnv {
     std::function<void(const std::string& Program)> StartProgram;
     // A plain box with one OK button, titled "Memlets".
     std::function<void(QWidget* Parent, const QString& Text)> MessageBox;
+    // What the searches do between entries; the installer adds its own stop.
+    TSearchHooks SearchHooks;
 
     // The running installer's: the drives are the mounted file systems, or, for tests, the folders listed
     // in MEMLETS_SETUP_DRIVES (separated by ":"), each taken as a fixed drive.
     static TSetupEnv Desktop();
 };
+
+// The desktop's search hooks: the window's events handled every few milliseconds, and the busy pointer.
+TSearchHooks DesktopSearchHooks();
 
 // The folder proposed when no earlier copy is found: $XDG_DATA_HOME/memlets.
 std::string DefaultInstallFolder();

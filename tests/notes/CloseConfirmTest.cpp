@@ -1,7 +1,7 @@
 // Closing a note: the question, its answers, where it stands, and printing from the tray.
 #include "NotesFixture.h"
 
-#include "../FocusKeys.h"
+#include "FocusKeys.h"
 #include "PrinterText.h"
 #include "abfrage.h"
 

@@ -63,6 +63,18 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
     EXPECT_EQ(Tag(Main->pop->actions().first()), 103);
 }
 
+TEST_F(StoreTest, SystemColoursAreWrittenAsTheirRgbValue) {
+    TfrmMain& m = Start();
+    Tmemlet* note = m.CreateNote(kRec);
+    TFontData font = note->memo->Font();
+    font.Color = clWindowText;
+    note->memo->SetFont(font);
+    note->memo->SetColor(clWindow);
+    const std::string rec = m.EncodeNoteRecord(note, false);
+    EXPECT_EQ(rec.substr(61, 10), ZeroPad10(ColorToRGB(clWindowText)));
+    EXPECT_EQ(rec.substr(71, 10), ZeroPad10(ColorToRGB(clWindow)));
+}
+
 TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
     struct Case {
         const char* Name;
@@ -96,6 +108,11 @@ TEST_F(StoreTest, ReadsEveryLineEndAndTheMarkerRules) {
          "\b" + kRec + "\nab\bcd\n",
          {kRec, kRec},
          {"", ""},
+         true},
+        {"record naming a system colour, which a note writes as its RGB value",
+         "\b" + kRec.substr(0, 71) + "-000000005\nx\n",
+         {kRec.substr(0, 71) + "0000000000"},
+         {"x\n"},
          true},
         {"record line longer than a record", "\b" + kRec + "extra\nx\n", {kRec}, {"x\n"}, true},
         {"record line shorter than a record", "\b" + kRec.substr(0, 40) + "\nx\n", {kRec}, {"x\n"}, true},

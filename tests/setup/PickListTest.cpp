@@ -1,5 +1,5 @@
 // The pick list among several earlier copies: how it looks, what it proposes, and its answers.
-#include "../FocusKeys.h"
+#include "FocusKeys.h"
 #include "setup3.h"
 
 #include <QFontInfo>

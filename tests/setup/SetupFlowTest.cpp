@@ -1,6 +1,6 @@
 // The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
 // Install and Uninstall do and say when something is in the way.
-#include "../FocusKeys.h"
+#include "FocusKeys.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "setup1.h"
@@ -10,6 +10,8 @@
 #include "uSearch.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,6 +95,7 @@ protected:
         env.CloseRunningNotes = [this] { ++NotesClosed; };
         env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
         env.MessageBox = [this](QWidget*, const QString& t) { Boxes.push_back(t.toStdString()); };
+        env.SearchHooks = SearchHooks;
         Form1 = std::make_unique<TForm1>(env);
         QCoreApplication::processEvents(); // the search runs once the window is shown
         return *Form1;
@@ -110,6 +113,7 @@ protected:
     QTemporaryDir Dir;
     std::string Root;
     std::unique_ptr<TForm1> Form1;
+    TSearchHooks SearchHooks = DesktopSearchHooks();
     std::vector<std::string> Errors, Macros, Started, Boxes;
     int NotesClosed = 0;
     TErrorBox PreviousBox;
@@ -454,7 +458,7 @@ TEST_F(SetupFlowTest, WhileTheSearchRunsOnlyCancelActsAndItEndsTheSearch) {
     Copy(Root + "/drive/zzz/Memlets");
     int entries = 0;
     bool checked = false;
-    SearchHooks().ProcessMessages = [&] {
+    SearchHooks.ProcessMessages = [&] {
         ++entries;
         if (entries != 5 || !Form1) return;
         checked = true;
@@ -466,7 +470,7 @@ TEST_F(SetupFlowTest, WhileTheSearchRunsOnlyCancelActsAndItEndsTheSearch) {
         Form1->BitBtn4->click();
     };
     Start({Root + "/drive"});
-    ResetSearchHooks();
+    SearchHooks = DesktopSearchHooks();
     EXPECT_TRUE(checked);
     EXPECT_LT(entries, 20) << "the search went on after Cancel";
     EXPECT_EQ(Field(), "");
@@ -479,4 +483,31 @@ TEST_F(SetupFlowTest, WhileTheSearchRunsOnlyCancelActsAndItEndsTheSearch) {
     EXPECT_TRUE(Form1->BitBtn2->isEnabled());
     EXPECT_TRUE(Form1->BitBtn3->isEnabled());
     EXPECT_EQ(Field(), Root + "/drive/zzz/");
+}
+
+TEST_F(SetupFlowTest, DesktopSearchHooksShowTheBusyPointerAndHandleEvents) {
+    fs::create_directories(Root + "/drive/a");
+    std::ofstream(Root + "/drive/a/memlets") << "x";
+    const std::optional<Qt::CursorShape> overrides[] = {std::nullopt, Qt::IBeamCursor};
+    for (const std::optional<Qt::CursorShape>& before : overrides) {
+        SCOPED_TRACE(before ? "with an override" : "without an override");
+        if (before) QGuiApplication::setOverrideCursor(QCursor(*before));
+        TSearchHooks hooks = DesktopSearchHooks();
+        std::vector<Qt::CursorShape> during;
+        bool delivered = false;
+        QTimer::singleShot(0, [&] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            during.push_back(c ? c->shape() : Qt::ArrowCursor);
+            delivered = true;
+        });
+        std::vector<std::string> found;
+        SearchFolder(Root + "/drive", "memlets", found, hooks);
+        EXPECT_EQ(found, std::vector<std::string>{Root + "/drive/a/memlets"});
+        // Events are handled during the search, under the busy pointer.
+        EXPECT_TRUE(delivered);
+        for (Qt::CursorShape s : during) EXPECT_EQ(s, Qt::WaitCursor);
+        const QCursor* after = QGuiApplication::overrideCursor();
+        EXPECT_EQ(after ? std::optional<Qt::CursorShape>(after->shape()) : std::nullopt, before);
+        if (before) QGuiApplication::restoreOverrideCursor();
+    }
 }

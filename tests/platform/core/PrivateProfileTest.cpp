@@ -1,6 +1,6 @@
 #include "PrivateProfile.h"
 
-#include "../Utf16Le.h"
+#include "Utf16Le.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,6 @@
 // the hooks that keep the window alive.
 #include "uSearch.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,15 +78,14 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "memlets-search-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         Root = pattern;
-        SearchHooks().ProcessMessages = [this] { ++Processed; };
-        SearchHooks().SetBusyCursor = [this](bool Busy) { Busy_.push_back(Busy); };
+        Hooks.ProcessMessages = [this] { ++Processed; };
+        Hooks.SetBusyCursor = [this](bool Busy) { Busy_.push_back(Busy); };
     }
     void TearDown() override {
         for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
         std::error_code ec;
         for (const std::string& f : Locked) fs::permissions(f, fs::perms::owner_all, ec);
         fs::remove_all(Root, ec);
-        ResetSearchHooks();
     }
 
     std::string P(const std::string& Rel) const { return Root + "/" + Rel; }
@@ -128,11 +124,12 @@ protected:
     }
     std::vector<std::string> Search(const std::string& Folder, const std::string& Name) {
         std::vector<std::string> found;
-        SearchFolder(Folder, Name, found);
+        SearchFolder(Folder, Name, found, Hooks);
         return found;
     }
 
     std::string Root;
+    TSearchHooks Hooks;
     int Processed = 0;
     std::vector<bool> Busy_;
     std::vector<std::string> Mounts, Locked;
@@ -272,11 +269,11 @@ TEST_F(SearchTest, MessagesAreProcessedAfterEveryEntry) {
 
     std::vector<std::size_t> seenCounts;
     std::vector<std::string> found;
-    SearchHooks().ProcessMessages = [&] {
+    Hooks.ProcessMessages = [&] {
         ++Processed;
         seenCounts.push_back(found.size());
     };
-    SearchFolder(Root, "memlets", found);
+    SearchFolder(Root, "memlets", found, Hooks);
     EXPECT_EQ(found.size(), copies.size());
     EXPECT_GE(Processed, entries);
     // No two copies are found without the messages processed in between.
@@ -289,43 +286,13 @@ TEST_F(SearchTest, FailureInTheWalkResetsTheCursorAndClosesTheFolders) {
     File("a/b/c/memlets");
     const int openBefore = OpenFileCount();
     int calls = 0;
-    SearchHooks().ProcessMessages = [&] {
+    Hooks.ProcessMessages = [&] {
         if (++calls == 3) throw std::runtime_error("stop");
     };
     std::vector<std::string> found;
-    EXPECT_THROW(SearchFolder(Root, "memlets", found), std::runtime_error);
+    EXPECT_THROW(SearchFolder(Root, "memlets", found, Hooks), std::runtime_error);
     EXPECT_EQ(Busy_, std::vector<bool>({true, false}));
     EXPECT_EQ(OpenFileCount(), openBefore);
-}
-
-TEST_F(SearchTest, DesktopHooksShowTheBusyPointerAndHandleEvents) {
-    File("a/memlets");
-    ResetSearchHooks();
-    const std::optional<Qt::CursorShape> overrides[] = {std::nullopt, Qt::IBeamCursor};
-    for (const std::optional<Qt::CursorShape>& before : overrides) {
-        SCOPED_TRACE(before ? "with an override" : "without an override");
-        if (before) QGuiApplication::setOverrideCursor(QCursor(*before));
-        std::vector<Qt::CursorShape> during;
-        SearchHooks().ProcessMessages = [&] {
-            const QCursor* c = QGuiApplication::overrideCursor();
-            during.push_back(c ? c->shape() : Qt::ArrowCursor);
-        };
-        Search(Root, "memlets");
-        ASSERT_FALSE(during.empty());
-        for (Qt::CursorShape s : during) EXPECT_EQ(s, Qt::WaitCursor);
-        const QCursor* after = QGuiApplication::overrideCursor();
-        EXPECT_EQ(after ? std::optional<Qt::CursorShape>(after->shape()) : std::nullopt, before);
-        if (before) QGuiApplication::restoreOverrideCursor();
-    }
-
-    ResetSearchHooks();
-    bool delivered = false;
-    QTimer::singleShot(0, [&] { delivered = true; });
-    // The desktop hook lets a few milliseconds pass between two rounds of events; an earlier test may just
-    // have had one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(Search(Root, "memlets"), std::vector<std::string>{P("a/memlets")});
-    EXPECT_TRUE(delivered);
 }
 
 TEST_F(SearchTest, TrashFoldersAreNotSearched) {

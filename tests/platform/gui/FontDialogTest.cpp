@@ -1,4 +1,5 @@
 #include "FontDialog.h"
+#include "SysColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>

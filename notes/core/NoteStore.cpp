@@ -12,12 +12,21 @@ bool IsBlankLine(std::string_view Line) {
     return std::all_of(Line.begin(), Line.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
+// A note writes a system colour as the RGB value the desktop gives it, so a record that names one (a negative
+// colour) never reads back as written.
+bool NamesSystemColor(std::string_view Record) {
+    const TNoteRecord r = ParseNoteRecord(Record);
+    TFontData font;
+    StrToFont(font, r.FontField);
+    return r.Color < 0 || font.Color < 0;
+}
+
 // Whether a record line holds nothing that the note made from it would not write back. Raw is the line
 // after its first character, Record the same as UTF-8.
 bool RecordLineKept(std::string_view Line, std::string_view Raw, const std::string& Record) {
     if (Line.front() != NoteMarker) return false;
     if (Raw.empty()) return true;
-    return Raw.size() == NoteRecordLength && NormalizedNoteRecord(Record) == Record;
+    return Raw.size() == NoteRecordLength && NormalizedNoteRecord(Record) == Record && !NamesSystemColor(Record);
 }
 } // namespace
 

@@ -86,7 +86,7 @@ bool ReadNumber(std::string_view Field, std::int64_t& Value) {
 
 std::string FontToStr(const TFontData& Font) {
     return PadName(Font.Name) + ZeroPad2(Font.Size) + BoolToFlag(Font.Bold) + BoolToFlag(Font.Italic) +
-           BoolToFlag(Font.Underline) + BoolToFlag(Font.StrikeOut) + ZeroPad10(ColorToRGB(Font.Color));
+           BoolToFlag(Font.Underline) + BoolToFlag(Font.StrikeOut) + ZeroPad10(Font.Color);
 }
 
 void StrToFont(TFontData& Font, std::string_view FontField) {
@@ -110,7 +110,7 @@ std::string FormatNoteRecord(const TNoteRecord& R) {
     std::string font = R.FontField.substr(0, FontFieldLength);
     font.append(FontFieldLength - font.size(), ' ');
     rec += font;
-    rec += ZeroPad10(ColorToRGB(R.Color));
+    rec += ZeroPad10(R.Color);
     return rec;
 }
 

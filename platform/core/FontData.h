@@ -1,7 +1,7 @@
 // A font as the programs describe it: face, size in points, styles, colour and pitch.
 #pragma once
 
-#include "SysColors.h"
+#include "Colors.h"
 
 #include <string>
 

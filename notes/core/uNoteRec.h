@@ -37,7 +37,8 @@ bool FlagToBool(std::string_view Text);
 bool ReadNumber(std::string_view Field, std::int64_t& Value);
 
 // The 48-byte font field: name (32, blank-padded, cut at a character boundary), size, four style flags and
-// the colour with a system colour resolved.
+// the colour. Colours are written as given: a system colour is resolved by the caller (ColorToRGB), so that
+// a record encodes the same with and without a desktop.
 std::string FontToStr(const TFontData& Font);
 
 // Applies the first 48 bytes of FontField to Font. A size or colour that is not a number takes the default
@@ -58,7 +59,7 @@ struct TNoteRecord {
     bool operator==(const TNoteRecord&) const = default;
 };
 
-// The 81-byte record text of Record.
+// The 81-byte record text of Record; its colours as given, like FontToStr.
 std::string FormatNoteRecord(const TNoteRecord& Record);
 
 // The fields of a record text of at least 81 bytes; a number field that is not a number takes the value of

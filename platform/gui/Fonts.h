@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FontData.h"
+#include "SysColors.h"
 
 #include <QFont>
 #include <QString>

@@ -1,10 +1,8 @@
 // Colours as the programs store them: 0x00BBGGRR, red in the low byte; a negative value names a system
-// colour by the index in its low byte.
+// colour by the index in its low byte. What a system colour looks like is the desktop's to say (SysColors.h).
 #pragma once
 
 #include <cstdint>
-
-class QColor;
 
 using TColor = std::int32_t;
 
@@ -32,13 +30,3 @@ constexpr TColor clBtnShadow = SystemColor(COLOR_BTNSHADOW);
 constexpr TColor clBtnHighlight = SystemColor(COLOR_BTNHIGHLIGHT);
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
-
-// The current RGB value (0x00BBGGRR) of a system colour, taken from the application palette; without a
-// GUI application, the classic desktop colours.
-std::uint32_t GetSysColor(int Index);
-
-// A colour with a system colour replaced by its current RGB value.
-TColor ColorToRGB(TColor Color);
-
-QColor TColorToQColor(TColor Color);
-TColor QColorToTColor(const QColor& Color);

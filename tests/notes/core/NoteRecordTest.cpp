@@ -1,4 +1,4 @@
-#include "SysColors.h"
+#include "Colors.h"
 #include "TextFile.h"
 #include "uNoteRec.h"
 
@@ -85,19 +85,6 @@ TEST(NoteRecordTest, DefaultRecordWrittenFromItsFields) {
     r.FontField = FontToStr(TFontData{});
     r.Color = clWhite;
     EXPECT_EQ(FormatNoteRecord(r), DefaultNoteRecord);
-}
-
-TEST(NoteRecordTest, SystemColoursAreWrittenAsTheirRgbValue) {
-    // No GUI application here: the classic colours, black window text on a white window.
-    TFontData font;
-    font.Color = clWindowText;
-    TNoteRecord r = ParseNoteRecord(DefaultNoteRecord);
-    r.FontField = FontToStr(font);
-    r.Color = clWindow;
-    EXPECT_EQ(FormatNoteRecord(r), DefaultNoteRecord);
-
-    font.Color = clBtnFace;
-    EXPECT_EQ(FontToStr(font).substr(38), "0012632256");
 }
 
 TEST(NoteRecordTest, FoldedArialRecordByteForByte) {

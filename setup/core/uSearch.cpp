@@ -2,11 +2,6 @@
 
 #include "FileNames.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,29 +14,6 @@
 #include <unistd.h>
 
 namespace {
-// Handling events costs a round through the event dispatcher, far more than one entry of the walk; a few
-// milliseconds between two rounds keep the window just as responsive.
-constexpr auto MessageInterval = std::chrono::milliseconds(5);
-
-void ProcessPendingMessages() {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point last;
-    if (Clock::now() - last < MessageInterval || !QCoreApplication::instance()) return;
-    QCoreApplication::processEvents();
-    last = Clock::now();
-}
-
-void SetOverrideBusyCursor(bool Busy) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    // Pushed and popped, so that whatever pointer was overridden before comes back.
-    if (Busy)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-        QGuiApplication::restoreOverrideCursor();
-}
-
-TSearchHooks DesktopHooks() { return {ProcessPendingMessages, SetOverrideBusyCursor}; }
-
 // Which mount a folder lies on. The mount id tells bind mounts of one file system apart, which the device
 // number cannot, and keeps btrfs subvolumes, which have device numbers of their own, inside their mount.
 struct TMount {
@@ -179,13 +151,6 @@ private:
 };
 } // namespace
 
-TSearchHooks& SearchHooks() {
-    static TSearchHooks hooks = DesktopHooks();
-    return hooks;
-}
-
-void ResetSearchHooks() { SearchHooks() = DesktopHooks(); }
-
 std::string GetWinDir() { return XdgConfigHome(); }
 
 std::string JoinPath(const std::string& Folder, const std::string& Name) {
@@ -194,9 +159,8 @@ std::string JoinPath(const std::string& Folder, const std::string& Name) {
 }
 
 void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List,
-                  const std::function<bool()>& Stop) {
-    const TSearchHooks hooks = SearchHooks();
-    TBusyCursor busy(hooks.SetBusyCursor);
+                  const TSearchHooks& Hooks) {
+    TBusyCursor busy(Hooks.SetBusyCursor);
     const int fd = open(Folder.empty() ? "/" : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     struct statx s {};
@@ -206,15 +170,15 @@ void SearchFolder(const std::string& Folder, const std::string& FileName, std::v
     }
     std::string upper = FileName;
     for (char& c : upper) c = UpperAscii(c);
-    TWalk walk{std::move(upper), List, hooks.ProcessMessages, Stop, TMount(s), UserTrash()};
+    TWalk walk{std::move(upper), List, Hooks.ProcessMessages, Hooks.Stop, TMount(s), UserTrash()};
     walk.Walk(fd, Folder, true);
 }
 
 void SearchAllDrives(const std::string& FileName, std::vector<std::string>& List,
-                     const std::vector<TDrive>& Drives, const std::function<bool()>& Stop) {
+                     const std::vector<TDrive>& Drives, const TSearchHooks& Hooks) {
     for (const TDrive& d : Drives) {
-        if (Stop && Stop()) return;
+        if (Hooks.Stop && Hooks.Stop()) return;
         if (d.Type == DRIVE_FIXED || d.Type == DRIVE_REMOTE || d.Type == DRIVE_NO_ROOT_DIR)
-            SearchFolder(d.Root, FileName, List, Stop);
+            SearchFolder(d.Root, FileName, List, Hooks);
     }
 }

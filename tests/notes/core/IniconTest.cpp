@@ -1,7 +1,7 @@
 // One settings value: reading with its default, yes/no words, writing, and what a failed write says.
 #include "Inicon.h"
 
-#include "../Utf16Le.h"
+#include "Utf16Le.h"
 #include "FileNames.h"
 #include "SysUtils.h"
 
