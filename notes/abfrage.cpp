@@ -27,10 +27,8 @@ TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
     setTabOrder(BitBtn2, BitBtn3);
 
     // The dialog is 201 × 70 where the text fits in its two rows; a wider font makes it taller, never cut.
-    Label1->setGeometry(15, 10, 171, 31);
-    const int extra = GrowLabelToFit(Label1);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->move(b->x(), b->y() + extra);
-    setFixedSize(201, 70 + extra);
+    LayOutAroundLabel(this, QSize(201, 70), Label1, QRect(15, 10, 171, 31),
+                      {{BitBtn1, BitBtn1->geometry()}, {BitBtn2, BitBtn2->geometry()}, {BitBtn3, BitBtn3->geometry()}});
 }
 
 void TfrmAbfrage::reject() { done(arNo); }

@@ -87,9 +87,6 @@ bool SafeFileName(const QString& Name) {
            !Name.contains(QLatin1String("..")) && !HasControl(Name);
 }
 
-QString AbsoluteOr(const QString& Value, const QString& Default) {
-    return !Value.isEmpty() && QDir::isAbsolutePath(Value) ? Value : Default;
-}
 
 bool CreateGroup(const QStringList& Args, const TXdgFolders& Folders, TProgmanSession& Session) {
     // A second argument names the group file on Windows; there is none here.
@@ -137,8 +134,10 @@ std::optional<QList<TProgmanMacro>> ParseProgmanMacros(const QString& Text) {
 }
 
 TXdgFolders XdgFolders(const QString& ConfigHomeValue, const QString& DataHomeValue, const QString& Home) {
-    return {AbsoluteOr(ConfigHomeValue, Home + QLatin1String("/.config")),
-            AbsoluteOr(DataHomeValue, Home + QLatin1String("/.local/share"))};
+    const auto folder = [&Home](const QString& Value, const char* BelowHome) {
+        return QString::fromStdString(XdgBaseFolder(Value.toStdString(), Home.toStdString(), BelowHome));
+    };
+    return {folder(ConfigHomeValue, ".config"), folder(DataHomeValue, ".local/share")};
 }
 
 TXdgFolders XdgFoldersFromEnvironment() {

@@ -8,6 +8,7 @@
 #include "WindowBus.h"
 #include "setup2.h"
 #include "setup3.h"
+#include "InstallRules.h"
 #include "uFileUtil.h"
 #include "uPm.h"
 #include "uSearch.h"
@@ -26,15 +27,11 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
-#include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The program file, the name searched for and the Startup item's command.
-const char* const kProgram = "Memlets";
-
 std::vector<TDrive> DrivesFromEnvironment() {
     const QString listed = qEnvironmentVariable("MEMLETS_SETUP_DRIVES");
     if (listed.isEmpty()) return LogicalDrives();
@@ -44,32 +41,9 @@ std::vector<TDrive> DrivesFromEnvironment() {
     return drives;
 }
 
-// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the
-// data folder; levels that exist keep their mode.
-void ForceDataFolder(const std::string& Folder) {
-    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
-        const std::string level = Folder.substr(0, slash);
-        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            RaiseLastOSError(errno, level);
-        if (slash == std::string::npos) return;
-    }
-}
-
-// Whether Folder names the default install folder, spelled with or without "." parts or a trailing "/".
-bool IsDefaultInstallFolder(const std::string& Folder) {
-    const auto tidy = [](const std::string& Path) {
-        std::string p = std::filesystem::path(Path).lexically_normal().string();
-        while (p.size() > 1 && p.back() == '/')
-            p.pop_back();
-        return p;
-    };
-    return tidy(Folder) == tidy(DefaultInstallFolder());
-}
-
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption, QRect Bounds) {
+QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption) {
     auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
     b->setObjectName(QLatin1String(Name));
-    b->setGeometry(Bounds);
     // Enter presses the focused button; Install takes it only while no other button has the focus.
     b->setAutoDefault(true);
     return b;
@@ -122,31 +96,6 @@ TSearchHooks DesktopSearchHooks() {
     return hooks;
 }
 
-std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
-
-std::string AbsoluteFolder(const std::string& Field) {
-    if (Field.empty() || Field.front() == '/') return Field;
-    std::error_code ec;
-    const std::filesystem::path work = std::filesystem::current_path(ec);
-    // Without a working folder the text stays relative, and what uses it fails as the system says.
-    if (ec) return Field;
-    return (work / Field).lexically_normal().string();
-}
-
-std::string ChangeStartFolder(const std::string& Field) {
-    const auto p = Field.find("/Memlets");
-    return p == std::string::npos ? Field : Field.substr(0, p + 1);
-}
-
-std::string ChangedFolder(const std::string& Field, const std::string& Chosen) {
-    return Field.find("/Memlets") != std::string::npos ? Chosen : JoinPath(Chosen, kProgram);
-}
-
-std::string FolderPart(const std::string& Path) {
-    const auto slash = Path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);
-}
-
 TForm1::TForm1(TSetupEnv Env)
     : QDialog(nullptr, DialogBorder), FEnv(std::move(Env)) {
     setObjectName(QStringLiteral("Form1"));
@@ -157,15 +106,13 @@ TForm1::TForm1(TSetupEnv Env)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    Label1->setGeometry(10, 10, 281, 31);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(10, 50, 216, 21);
-    BitBtn1 = MakeButton(this, "BitBtn1", "Install", QRect(10, 80, 90, 21));
+    BitBtn1 = MakeButton(this, "BitBtn1", "Install");
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(this, "BitBtn2", "Uninstall", QRect(105, 80, 90, 21));
-    BitBtn3 = MakeButton(this, "BitBtn3", "Change", QRect(235, 50, 55, 21));
-    BitBtn4 = MakeButton(this, "BitBtn4", "Cancel", QRect(200, 80, 90, 21));
+    BitBtn2 = MakeButton(this, "BitBtn2", "Uninstall");
+    BitBtn3 = MakeButton(this, "BitBtn3", "Change");
+    BitBtn4 = MakeButton(this, "BitBtn4", "Cancel");
     setTabOrder(Edit1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
@@ -184,13 +131,13 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     Label1->setText(QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
-    // Where the font needs more rows than the label has, the window grows downwards; nothing is cut.
-    const int extra = GrowLabelToFit(Label1);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, BitBtn1, BitBtn2, BitBtn3, BitBtn4})
-        w->move(w->x(), w->y() + extra);
-    setFixedSize(297, 108 + extra);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().width() / 2 - width() / 2, s->geometry().height() / 2 - height() / 2);
+    LayOutAroundLabel(this, QSize(297, 108), Label1, QRect(10, 10, 281, 31),
+                      {{Edit1, QRect(10, 50, 216, 21)},
+                       {BitBtn1, QRect(10, 80, 90, 21)},
+                       {BitBtn2, QRect(105, 80, 90, 21)},
+                       {BitBtn3, QRect(235, 50, 55, 21)},
+                       {BitBtn4, QRect(200, 80, 90, 21)}});
+    CenterOnScreen(this);
     // The window is on the screen at once, so that the searching text is seen while the search runs.
     show();
 }
@@ -225,24 +172,17 @@ void TForm1::FindInstallFolder() {
         BitBtn2->setEnabled(uninstall);
         BitBtn3->setEnabled(true);
     }
-    // The copy shipped beside the installer is no earlier installation.
-    const auto own = std::find(list.begin(), list.end(), ProgramBesideInstaller());
-    if (own != list.end()) list.erase(own);
-
+    list = EarlierCopies(std::move(list), ProgramBesideInstaller());
+    std::optional<std::size_t> picked;
     if (list.empty()) {
-        Edit1->setText(QString::fromStdString(DefaultInstallFolder()));
         BitBtn2->setEnabled(false);
-    } else if (list.size() == 1) {
-        Edit1->setText(QString::fromStdString(FolderPart(list.front())));
-    } else {
+    } else if (list.size() > 1) {
         frmAuswahl->SetPaths(list);
         const int result = Dialogs().Modal(frmAuswahl);
         const int index = frmAuswahl->SelectedIndex();
-        if (result == 1 && index >= 0 && static_cast<std::size_t>(index) < list.size())
-            Edit1->setText(QString::fromStdString(FolderPart(list[index])));
-        else
-            Edit1->setText(QString::fromStdString(DefaultInstallFolder()));
+        if (result == 1 && index >= 0) picked = static_cast<std::size_t>(index);
     }
+    Edit1->setText(QString::fromStdString(ProposedFolder(list, picked)));
     Label1->setText(QStringLiteral("Memlets will be installed in this directory:"));
     FEnv.CloseRunningNotes();
 }
@@ -282,20 +222,9 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
     Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
-    const std::string folder = Edit1->text().toStdString();
-    if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
-        std::vector<std::string> names;
-        while (const dirent* e = ::readdir(dir))
-            if (MatchesMask(e->d_name, "Memlets.*")) names.emplace_back(e->d_name);
-        ::closedir(dir);
-        // What cannot be deleted (a folder, a file in use) stays, without a word.
-        for (const std::string& name : names) ::unlink(JoinPath(folder, name).c_str());
-    }
-    ::rmdir(folder.c_str());
-
-    std::vector<std::string> links;
-    SearchFolder(GetWinDir(), "Memlets.desktop", links, FEnv.SearchHooks);
-    if (!links.empty()) ::unlink(links.front().c_str());
+    // What cannot be deleted stays, and Uninstall still completes: the user's own files in the folder keep
+    // it, and a store in use stays readable.
+    Uninstall(Edit1->text().toStdString(), GetWinDir(), FEnv.SearchHooks);
 
     FEnv.MessageBox(this, QStringLiteral("Uninstall complete"));
     close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Drives.h"
+#include "InstallRules.h"
 #include "uSearch.h"
 
 #include <QDialog>
@@ -41,20 +42,6 @@ struct TSetupEnv {
 
 // The desktop's search hooks: the window's events handled every few milliseconds, and the busy pointer.
 TSearchHooks DesktopSearchHooks();
-
-// The folder proposed when no earlier copy is found: $XDG_DATA_HOME/memlets.
-std::string DefaultInstallFolder();
-
-// The folder field's text as an absolute folder: a relative one lies below the installer's working folder,
-// its "." and ".." resolved by name. An absolute or empty text stays as it is.
-std::string AbsoluteFolder(const std::string& Field);
-
-// Change: where the chooser opens for the folder field's text, and the field's text after Chosen was picked.
-std::string ChangeStartFolder(const std::string& Field);
-std::string ChangedFolder(const std::string& Field, const std::string& Chosen);
-
-// The folder part of a path: up to and including its last "/" (empty when it has none).
-std::string FolderPart(const std::string& Path);
 
 class TForm1 : public QDialog {
     Q_OBJECT

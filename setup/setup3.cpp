@@ -3,11 +3,9 @@
 #include "Forms.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 constexpr int ClientWidth = 385, ClientHeight = 192;
@@ -43,11 +41,7 @@ TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
 
     FormCreate();
     FitLabel();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place(QPoint(0, 0), size());
-        place.moveCenter(screen->geometry().center());
-        move(place.topLeft());
-    }
+    CenterOnScreen(this);
 }
 
 void TfrmAuswahl::FormCreate() {
@@ -56,13 +50,8 @@ void TfrmAuswahl::FormCreate() {
 }
 
 void TfrmAuswahl::FitLabel() {
-    // The designed rows may not hold the text in a substituted font; then everything below moves down.
-    const int extra = std::max(0, Label1->heightForWidth(LabelBounds.width()) - LabelBounds.height());
-    Label1->setGeometry(LabelBounds.adjusted(0, 0, 0, extra));
-    ListBox1->setGeometry(ListBounds.translated(0, extra));
-    BitBtn1->setGeometry(OkBounds.translated(0, extra));
-    BitBtn2->setGeometry(CancelBounds.translated(0, extra));
-    setFixedSize(ClientWidth, ClientHeight + extra);
+    LayOutAroundLabel(this, QSize(ClientWidth, ClientHeight), Label1, LabelBounds,
+                      {{ListBox1, ListBounds}, {BitBtn1, OkBounds}, {BitBtn2, CancelBounds}});
 }
 
 void TfrmAuswahl::SetPaths(const std::vector<std::string>& Paths) {

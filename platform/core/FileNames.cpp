@@ -24,17 +24,36 @@ std::string HomeFolder() {
     return {};
 }
 
+std::string XdgBaseFolder(std::string_view Value, const std::string& Home, std::string_view BelowHome) {
+    if (!Value.empty() && Value.front() == '/') return std::string(Value);
+    if (Home.empty()) return {};
+    return JoinPath(Home, std::string(BelowHome));
+}
+
 namespace {
 std::string XdgFolder(const char* Variable, const char* BelowHome) {
-    if (const char* v = std::getenv(Variable); v && v[0] == '/') return v;
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    return home.back() == '/' ? home + BelowHome : home + "/" + BelowHome;
+    const char* value = std::getenv(Variable);
+    return XdgBaseFolder(value ? value : "", HomeFolder(), BelowHome);
 }
 } // namespace
 
 std::string XdgConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string XdgDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string JoinPath(const std::string& Folder, const std::string& Name) {
+    if (!Folder.empty() && Folder.back() == '/') return Folder + Name;
+    return Folder + "/" + Name;
+}
+
+std::string FolderPart(const std::string& Path) {
+    const auto slash = Path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& FileName) {
+    const auto slash = FileName.rfind('/');
+    return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+}
 
 std::string ExtractFileDir(const std::string& FileName) {
     const auto slash = FileName.find_last_of('/');

@@ -1,7 +1,8 @@
-// File names beside the running program.
+// File names and paths: their parts, the running program's file, the home and the XDG base folders.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Replaces the extension of FileName (the part from the last full stop after the last '/') by Ext; a name
 // without such a full stop gets Ext appended.
@@ -13,13 +14,27 @@ std::string ExeFileName();
 // The user's home folder: $HOME when it is absolute, else the password database's; empty when neither is known.
 std::string HomeFolder();
 
-// The XDG base folders: $XDG_CONFIG_HOME and $XDG_DATA_HOME when absolute, else ~/.config and ~/.local/share;
-// empty without a home. The autostart and menu entries live below them, and the installer's default folder.
+// The XDG rule for one base folder: Value (the variable's value) when it is an absolute path, else
+// BelowHome inside Home; empty when Home is empty too.
+std::string XdgBaseFolder(std::string_view Value, const std::string& Home, std::string_view BelowHome);
+
+// The XDG base folders of this process: $XDG_CONFIG_HOME and $XDG_DATA_HOME by the rule above, with
+// ~/.config and ~/.local/share as defaults. The autostart and menu entries live below them, and the
+// installer's default folder.
 std::string XdgConfigHome();
 std::string XdgDataHome();
 
+// Folder and Name with one slash between them; an empty Folder stands for the root.
+std::string JoinPath(const std::string& Folder, const std::string& Name);
+
 // The folder part of a path, without the trailing '/'.
 std::string ExtractFileDir(const std::string& FileName);
+
+// The folder part of a path: up to and including its last "/" (empty when it has none).
+std::string FolderPart(const std::string& Path);
+
+// The name part of a path: what follows its last "/".
+std::string ExtractFileName(const std::string& FileName);
 
 // Whether Name matches Mask under the Windows wildcard rules: "*" any run of characters, "?" one character,
 // letters a to z without regard to case; a mask ending in ".*" also matches the name without any extension

@@ -3,6 +3,8 @@
 #include "SysColors.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -30,9 +32,19 @@ QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& C
     return b;
 }
 
-int GrowLabelToFit(QLabel* Label) {
+void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBounds,
+                       std::initializer_list<TPlaced> Below) {
     // The designed rows may not hold the text in a substituted, wider font.
-    const int extra = std::max(0, Label->heightForWidth(Label->width()) - Label->height());
-    Label->resize(Label->width(), Label->height() + extra);
-    return extra;
+    const int extra = std::max(0, Label->heightForWidth(LabelBounds.width()) - LabelBounds.height());
+    Label->setGeometry(LabelBounds.adjusted(0, 0, 0, extra));
+    for (const TPlaced& p : Below) p.Control->setGeometry(p.Bounds.translated(0, extra));
+    Form->setFixedSize(Size.width(), Size.height() + extra);
+}
+
+void CenterOnScreen(QWidget* Form) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(0, 0), Form->size());
+        place.moveCenter(screen->geometry().center());
+        Form->move(place.topLeft());
+    }
 }

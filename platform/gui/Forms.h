@@ -5,6 +5,9 @@
 #include <Qt>
 
 #include <QRect>
+#include <QSize>
+
+#include <initializer_list>
 
 class QDialog;
 class QLabel;
@@ -22,5 +25,17 @@ void SetDialogLook(QWidget* Form);
 QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds,
                              int Result);
 
-// Makes Label as high as its text needs at its width, never lower than it is; gives the pixels it grew by.
-int GrowLabelToFit(QLabel* Label);
+// A control and its designed place.
+struct TPlaced {
+    QWidget* Control;
+    QRect Bounds;
+};
+
+// Lays out a fixed-size form of the designed Size whose Label, at LabelBounds, may need more rows in the font
+// in use than it was given: the label then grows downwards, the controls Below move down by as much, and the
+// form grows with them, so that no text is cut. Laid out again, the same form gets the same places.
+void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBounds,
+                       std::initializer_list<TPlaced> Below);
+
+// Moves Form so that its centre is the primary screen's.
+void CenterOnScreen(QWidget* Form);

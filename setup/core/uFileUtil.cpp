@@ -19,11 +19,6 @@ std::string ExpandFileName(const std::string& FileName) {
     return ec ? FileName : path.lexically_normal().string();
 }
 
-std::string ExtractFileName(const std::string& FileName) {
-    const auto slash = FileName.rfind('/');
-    return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-}
-
 int OpenFile(const std::string& FileName, int Flags, mode_t Mode = 0) {
     int fd;
     do fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, Mode);

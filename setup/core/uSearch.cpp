@@ -153,11 +153,6 @@ private:
 
 std::string GetWinDir() { return XdgConfigHome(); }
 
-std::string JoinPath(const std::string& Folder, const std::string& Name) {
-    if (!Folder.empty() && Folder.back() == '/') return Folder + Name;
-    return Folder + "/" + Name;
-}
-
 void SearchFolder(const std::string& Folder, const std::string& FileName, std::vector<std::string>& List,
                   const TSearchHooks& Hooks) {
     TBusyCursor busy(Hooks.SetBusyCursor);

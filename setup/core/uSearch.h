@@ -2,17 +2,15 @@
 #pragma once
 
 #include "Drives.h"
+#include "FileNames.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// The folder tree that holds the user's configuration and so the Startup group: $XDG_CONFIG_HOME, or
-// ~/.config when that is unset, empty or relative. Empty when no home folder is known.
+// GetWinDir ("the Windows folder", where the Startup group's links are searched): here the folder tree that
+// holds the user's configuration and so the autostart entries, XdgConfigHome().
 std::string GetWinDir();
-
-// Folder and Name with one slash between them; an empty Folder stands for the root.
-std::string JoinPath(const std::string& Folder, const std::string& Name);
 
 // What the walk does besides walking, given by its caller; an empty member does nothing. The installer
 // handles its window's events and shows the busy pointer (DesktopSearchHooks); tests count and stop.

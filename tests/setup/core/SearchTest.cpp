@@ -135,18 +135,6 @@ protected:
     std::vector<std::string> Mounts, Locked;
 };
 
-TEST(SearchPathTest, JoinPathPutsOneSlashBetween) {
-    const struct {
-        const char* Folder;
-        const char* Name;
-        const char* Joined;
-    } cases[] = {
-        {"/", "x", "/x"}, {"/tools", "x", "/tools/x"}, {"/tools/", "x", "/tools/x"},
-        {"", "x", "/x"},  {"/a//", "x", "/a//x"},      {"rel", "x", "rel/x"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.Folder, c.Name), c.Joined) << c.Folder;
-}
-
 TEST(SearchPathTest, WinDirIsTheConfigurationTree) {
     const auto saved = [](const char* Name) -> std::optional<std::string> {
         const char* v = std::getenv(Name);

@@ -1,0 +1,99 @@
+#include "InstallRules.h"
+
+#include "FileNames.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
+
+bool IsDefaultInstallFolder(const std::string& Folder) {
+    const auto tidy = [](const std::string& Path) {
+        std::string p = std::filesystem::path(Path).lexically_normal().string();
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        return p;
+    };
+    return tidy(Folder) == tidy(DefaultInstallFolder());
+}
+
+void ForceDataFolder(const std::string& Folder) {
+    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
+        const std::string level = Folder.substr(0, slash);
+        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            RaiseLastOSError(errno, level);
+        if (slash == std::string::npos) return;
+    }
+}
+
+std::string AbsoluteFolder(const std::string& Field) {
+    if (Field.empty() || Field.front() == '/') return Field;
+    std::error_code ec;
+    const std::filesystem::path work = std::filesystem::current_path(ec);
+    // Without a working folder the text stays relative, and what uses it fails as the system says.
+    if (ec) return Field;
+    return (work / Field).lexically_normal().string();
+}
+
+std::string ChangeStartFolder(const std::string& Field) {
+    const auto p = Field.find("/Memlets");
+    return p == std::string::npos ? Field : Field.substr(0, p + 1);
+}
+
+std::string ChangedFolder(const std::string& Field, const std::string& Chosen) {
+    return Field.find("/Memlets") != std::string::npos ? Chosen : JoinPath(Chosen, kProgram);
+}
+
+std::vector<std::string> EarlierCopies(std::vector<std::string> Found, const std::string& Shipped) {
+    const auto own = std::find(Found.begin(), Found.end(), Shipped);
+    if (own != Found.end()) Found.erase(own);
+    return Found;
+}
+
+std::string ProposedFolder(const std::vector<std::string>& Copies, std::optional<std::size_t> Picked) {
+    if (Copies.size() == 1) return FolderPart(Copies.front());
+    if (Copies.size() > 1 && Picked && *Picked < Copies.size()) return FolderPart(Copies[*Picked]);
+    return DefaultInstallFolder();
+}
+
+TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFolder, const TSearchHooks& Hooks) {
+    TUninstallResult result;
+    // An empty field names the root, as the folder chooser does.
+    const std::string folder = Folder.empty() ? "/" : Folder;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(dir))
+            if (MatchesMask(e->d_name, kProgramFilesMask)) names.emplace_back(e->d_name);
+        ::closedir(dir);
+        for (const std::string& name : names) {
+            const std::string path = JoinPath(folder, name);
+            if (::unlink(path.c_str()) == 0)
+                result.Deleted.push_back(path);
+            else
+                result.Failed.push_back({path, errno});
+        }
+    } else if (errno != ENOENT) {
+        result.Failed.push_back({Folder, errno});
+    }
+    // A folder that holds more than the program stays; one that is not there has nothing to remove.
+    if (::rmdir(Folder.c_str()) == 0)
+        result.FolderRemoved = true;
+    else if (errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
+        result.Failed.push_back({Folder, errno});
+
+    std::vector<std::string> links;
+    SearchFolder(LinkFolder, kStartupLinkName, links, Hooks);
+    if (!links.empty()) {
+        if (::unlink(links.front().c_str()) == 0)
+            result.LinkDeleted = links.front();
+        else
+            result.Failed.push_back({links.front(), errno});
+    }
+    return result;
+}
