@@ -49,20 +49,22 @@ public:
     explicit TForm1(TSetupEnv Env);
     ~TForm1() override;
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
+    QLabel* Label1;       // what the installer is doing: searching, or where it will install
+    QLineEdit* Edit1;     // the folder field
     QPushButton* BitBtn1; // Install
     QPushButton* BitBtn2; // Uninstall
-    QPushButton* BitBtn3; // Change
+    QPushButton* BitBtn3; // Change: the folder chooser
     QPushButton* BitBtn4; // Cancel
-    TForm2* Form2;
-    TfrmAuswahl* frmAuswahl;
+    // The dialogs, children of this window.
+    TForm2* Form2;           // the folder chooser
+    TfrmAuswahl* frmAuswahl; // the pick list among several earlier copies ("Auswahl": choice)
 
+    // Searches for earlier copies and fills the folder field with the proposal.
     void FindInstallFolder();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
+    void BitBtn1Click(); // Install
+    void BitBtn2Click(); // Uninstall
+    void BitBtn3Click(); // Change
+    void BitBtn4Click(); // Cancel
 
     // Closing the window in any way (a button, Escape, the close box) ends the installer.
     void done(int Result) override;

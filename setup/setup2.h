@@ -10,13 +10,14 @@ class QFileSystemModel;
 class QPushButton;
 class QTreeView;
 
+// TForm2: the folder chooser.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* Parent = nullptr);
 
-    QComboBox* DriveComboBox1;
-    QTreeView* DirectoryListBox1;
+    QComboBox* DriveComboBox1;    // the drives: the mounted file systems
+    QTreeView* DirectoryListBox1; // the folder tree of the chosen drive
     QPushButton* BitBtn1; // "Ok": result 1
     QPushButton* BitBtn2; // "Cancel": result 2; Escape does not press it
 

@@ -10,13 +10,14 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+// TfrmAuswahl ("Auswahl": choice): the pick list.
 class TfrmAuswahl : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAuswahl(QWidget* Parent = nullptr);
 
-    QLabel* Label1;
-    QListWidget* ListBox1;
+    QLabel* Label1;        // asks to choose
+    QListWidget* ListBox1; // the copies found, one path a line
     QPushButton* BitBtn1; // "Ok", the default: result 1
     QPushButton* BitBtn2; // "Cancel", also Escape and the close box: result 2
 

@@ -25,9 +25,7 @@ void TIniCon::WriteValue(const std::string& Value) const {
 }
 
 bool TIniCon::ReadBoolValue() const {
-    std::string text = ReadValue();
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string text = UpperCase(ReadValue());
     for (const char* word : {"1", "TRUE", "Y", "YES", "WAHR", "J", "JA"})
         if (text == word) return true;
     return false;

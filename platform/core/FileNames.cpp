@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include "SysUtils.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -63,13 +65,12 @@ std::string ExtractFileDir(const std::string& FileName) {
 }
 
 namespace {
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Glob(std::string_view n, std::string_view m) {
     // Iterative matching with one backtrack point for the last "*".
     std::size_t i = 0, j = 0, star = std::string_view::npos, mark = 0;
     while (i < n.size()) {
-        if (j < m.size() && (m[j] == '?' || Upper(m[j]) == Upper(n[i]))) {
+        if (j < m.size() && (m[j] == '?' || UpperAscii(m[j]) == UpperAscii(n[i]))) {
             ++i, ++j;
         } else if (j < m.size() && m[j] == '*') {
             star = j++;

@@ -29,17 +29,6 @@ std::string_view Trim(std::string_view S) {
     return S;
 }
 
-char FoldCase(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameName(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (std::size_t i = 0; i < A.size(); ++i)
-        if (FoldCase(A[i]) != FoldCase(B[i])) return false;
-    return true;
-}
-
 // The name of the section a header line opens. A header without "]" takes the rest of the line as its name.
 std::optional<std::string_view> SectionOf(std::string_view Line) {
     Line.remove_prefix(IndentOf(Line));
@@ -75,13 +64,13 @@ Place Find(const std::vector<std::string_view>& Lines, std::string_view Section,
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         if (const auto name = SectionOf(Lines[i])) {
             if (place.Header != NoLine) break;
-            if (SameName(*name, Section)) place.Header = i;
+            if (SameText(*name, Section)) place.Header = i;
             continue;
         }
         if (place.Header == NoLine) continue;
         if (const auto key = KeyOf(Lines[i])) {
             place.LastKey = i;
-            if (place.Key == NoLine && SameName(key->Name, Key)) place.Key = i;
+            if (place.Key == NoLine && SameText(key->Name, Key)) place.Key = i;
         }
     }
     return place;

@@ -50,3 +50,17 @@ int ErrnoToErrorCode(int Errno, const std::string& Path) {
 }
 
 void RaiseLastOSError(int Errno, const std::string& Path) { throw EInOutError(ErrnoToErrorCode(Errno, Path)); }
+
+std::string UpperCase(std::string_view Text) {
+    std::string upper(Text);
+    for (char& c : upper)
+        c = UpperAscii(c);
+    return upper;
+}
+
+bool SameText(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (UpperAscii(A[i]) != UpperAscii(B[i])) return false;
+    return true;
+}

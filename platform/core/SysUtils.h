@@ -1,8 +1,10 @@
-// Exception classes of the run-time library and the error codes of file operations.
+// Exception classes of the run-time library, the error codes of file operations, and text compared without
+// regard to the case of the ASCII letters.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // Base of every failure the programs report; the message has no full stop of its own.
 class Exception : public std::runtime_error {
@@ -39,3 +41,12 @@ int ErrnoToErrorCode(int Errno, const std::string& Path = {});
 
 // Throws EInOutError for errno of a failed call on Path.
 [[noreturn]] void RaiseLastOSError(int Errno, const std::string& Path = {});
+
+// C with a to z made upper case; every other byte, those of UTF-8 sequences among them, as it is.
+constexpr char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
+// Text with a to z made upper case.
+std::string UpperCase(std::string_view Text);
+
+// Whether A and B are the same text without regard to the case of a to z.
+bool SameText(std::string_view A, std::string_view B);

@@ -13,19 +13,17 @@ constexpr QStringView kQuotedForbidden = u"\"[]";
 } // namespace
 
 TProgMan::TProgMan(QObject* Owner, std::unique_ptr<TDdeClientConv> Conv)
-    : QObject(Owner), FConv(Conv ? Conv.release() : new TDdeClientConv) {
+    : QObject(Owner), FConv(Conv ? std::move(Conv) : std::make_unique<TDdeClientConv>()) {
     Connect();
 }
 
 TProgMan::~TProgMan() {
-    FConv->CloseLink();
-    delete FConv;
+    if (FConv) FConv->CloseLink();
 }
 
 void TProgMan::Connect() {
     if (!FConv->SetLink(QStringLiteral("PROGMAN"), QStringLiteral("PROGMAN"))) {
-        delete FConv;
-        FConv = nullptr;
+        FConv.reset();
         throw EProgManError("Failed to establish DDE Link");
     }
 }

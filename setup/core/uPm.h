@@ -14,6 +14,7 @@ public:
     using Exception::Exception;
 };
 
+// TProgMan: the Program Manager client; here Program Manager is the progman program on the session bus.
 class TProgMan : public QObject {
     Q_OBJECT
 public:
@@ -29,5 +30,6 @@ private:
     void Connect();
     bool ExecMacro(const QString& Macro);
 
-    TDdeClientConv* FConv;
+    // The DDE conversation with Program Manager; none once the link failed.
+    std::unique_ptr<TDdeClientConv> FConv;
 };

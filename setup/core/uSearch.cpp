@@ -1,6 +1,7 @@
 #include "uSearch.h"
 
 #include "FileNames.h"
+#include "SysUtils.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,8 +65,6 @@ bool IsTopTrashName(std::string_view Name) {
 struct TDirCloser {
     void operator()(DIR* Dir) const { closedir(Dir); }
 };
-
-char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 
 struct TWalk {
     std::string Upper; // the name looked for, upper-cased
@@ -163,9 +162,7 @@ void SearchFolder(const std::string& Folder, const std::string& FileName, std::v
         close(fd);
         return;
     }
-    std::string upper = FileName;
-    for (char& c : upper) c = UpperAscii(c);
-    TWalk walk{std::move(upper), List, Hooks.ProcessMessages, Hooks.Stop, TMount(s), UserTrash()};
+    TWalk walk{UpperCase(FileName), List, Hooks.ProcessMessages, Hooks.Stop, TMount(s), UserTrash()};
     walk.Walk(fd, Folder, true);
 }
 
