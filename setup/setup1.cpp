@@ -117,10 +117,9 @@ TForm1::TForm1(TSetupEnv Env)
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn4Click(); }); });
+    for (auto [button, click] : {std::pair{BitBtn1, &TForm1::BitBtn1Click}, std::pair{BitBtn2, &TForm1::BitBtn2Click},
+                                 std::pair{BitBtn3, &TForm1::BitBtn3Click}, std::pair{BitBtn4, &TForm1::BitBtn4Click}})
+        ConnectGuarded(button, &QPushButton::clicked, this, FEnv.Failures, [this, click] { (this->*click)(); });
 
     FormCreate();
     Form2 = new TForm2(this);
@@ -147,7 +146,7 @@ void TForm1::showEvent(QShowEvent* Event) {
     if (FShown) return;
     FShown = true;
     // Once the window is on the screen and the event loop runs.
-    QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
+    QTimer::singleShot(0, this, [this] { Guarded(FEnv.Failures, [this] { FormShow(); }); });
 }
 
 void TForm1::FormShow() { FindInstallFolder(); }
@@ -178,7 +177,7 @@ void TForm1::FindInstallFolder() {
         BitBtn2->setEnabled(false);
     } else if (list.size() > 1) {
         frmAuswahl->SetPaths(list);
-        const int result = Dialogs().Modal(frmAuswahl);
+        const int result = FEnv.Dialogs.Modal(frmAuswahl);
         const int index = frmAuswahl->SelectedIndex();
         if (result == 1 && index >= 0) picked = static_cast<std::size_t>(index);
     }
@@ -194,7 +193,7 @@ void TForm1::BitBtn3Click() {
     } catch (const std::exception&) {
         // The chooser then opens where it stood.
     }
-    if (Dialogs().Modal(Form2) != 1) return;
+    if (FEnv.Dialogs.Modal(Form2) != 1) return;
     Edit1->setText(QString::fromStdString(ChangedFolder(field, Form2->Directory())));
 }
 

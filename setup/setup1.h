@@ -2,6 +2,8 @@
 // and installs or uninstalls.
 #pragma once
 
+#include "Application.h"
+#include "Dialogs.h"
 #include "Drives.h"
 #include "InstallRules.h"
 #include "uSearch.h"
@@ -34,6 +36,10 @@ struct TSetupEnv {
     std::function<void(QWidget* Parent, const QString& Text)> MessageBox;
     // What the searches do between entries; the installer adds its own stop.
     TSearchHooks SearchHooks;
+    // The pick list and the folder chooser are run through these.
+    TDialogSeam Dialogs = DesktopDialogs();
+    // Where a failure of Install, Uninstall or Change is shown.
+    TFailureBox Failures{QStringLiteral("Memlets Installation")};
 
     // The running installer's: the drives are the mounted file systems, or, for tests, the folders listed
     // in MEMLETS_SETUP_DRIVES (separated by ":"), each taken as a fixed drive.

@@ -8,18 +8,22 @@ QString& Title() {
     return title;
 }
 
-void DefaultErrorBox(const QString& Title, const QString& Text) {
+TErrorBox& Box() {
+    static TErrorBox box = StandardErrorBox;
+    return box;
+}
+} // namespace
+
+void StandardErrorBox(const QString& Title, const QString& Text) {
     QMessageBox box(QMessageBox::Critical, Title, Text, QMessageBox::Ok);
     // Modal, a box hidden behind an always-on-top note would make the program look hung.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
-TErrorBox& Box() {
-    static TErrorBox box = DefaultErrorBox;
-    return box;
+void TFailureBox::operator()(const std::exception& E) const {
+    Box(Title, QString::fromUtf8(E.what()) + QLatin1Char('.'));
 }
-} // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -42,6 +46,6 @@ void ShowException(const std::exception& E) {
 
 TErrorBox SetErrorBox(TErrorBox B) {
     TErrorBox old = std::move(Box());
-    Box() = B ? std::move(B) : TErrorBox(DefaultErrorBox);
+    Box() = B ? std::move(B) : TErrorBox(StandardErrorBox);
     return old;
 }

@@ -24,7 +24,9 @@ std::optional<std::string> RunFileDialog(QWidget* Parent, const TFileDialogOptio
     return dialog.selectedFiles().first().toStdString();
 }
 
-TDialogSeam Desktop() {
+} // namespace
+
+TDialogSeam DesktopDialogs() {
     TDialogSeam d;
     d.OpenFile = [](QWidget* p, const TFileDialogOptions& s) { return RunFileDialog(p, s, false); };
     d.SaveFile = [](QWidget* p, const TFileDialogOptions& s) { return RunFileDialog(p, s, true); };
@@ -39,14 +41,13 @@ TDialogSeam Desktop() {
     d.MessageBeep = [](unsigned) { QApplication::beep(); };
     return d;
 }
-} // namespace
 
 TDialogSeam& Dialogs() {
-    static TDialogSeam seam = Desktop();
+    static TDialogSeam seam = DesktopDialogs();
     return seam;
 }
 
-void ResetDialogs() { Dialogs() = Desktop(); }
+void ResetDialogs() { Dialogs() = DesktopDialogs(); }
 
 std::string ApplyDefaultExt(const std::string& FileName, const QString& Ext, bool ForOpen) {
     if (Ext.isEmpty()) return FileName;

@@ -33,6 +33,10 @@ struct TDialogSeam {
     std::function<void(unsigned Type)> MessageBeep;
 };
 
+// The desktop's dialogs, which stay above every other window of the program, always-on-top notes included.
+// A program passes them to its forms; tests pass their own answers.
+TDialogSeam DesktopDialogs();
+
 // The dialogs in use; a test assigns its own answers and puts the desktop ones back with ResetDialogs. The
 // desktop's dialogs stay above every other window of the program, always-on-top notes included.
 TDialogSeam& Dialogs();

@@ -61,17 +61,9 @@ protected:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Root + "/data"));
         // Uninstall deletes the autostart entry it finds there.
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Root + "/config"));
-        PreviousTitle = ApplicationTitle();
-        SetApplicationTitle(QStringLiteral("Memlets Installation"));
-        PreviousBox = SetErrorBox([this](const QString& Title, const QString& Text) {
-            Errors.push_back((Title + ": " + Text).toStdString());
-        });
     }
     void TearDown() override {
         Form1.reset();
-        SetErrorBox(PreviousBox);
-        SetApplicationTitle(PreviousTitle);
-        ResetDialogs();
         fs::current_path(WorkingFolder);
         for (const auto& [name, value] : Saved)
             if (value)
@@ -96,6 +88,11 @@ protected:
         env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
         env.MessageBox = [this](QWidget*, const QString& t) { Boxes.push_back(t.toStdString()); };
         env.SearchHooks = SearchHooks;
+        env.Dialogs.Modal = [this](QDialog* d) { return Modal ? Modal(d) : d->exec(); };
+        env.Failures.Box = [this](const QString& Title, const QString& Text) {
+            Errors.push_back((Title + ": " + Text).toStdString());
+        };
+        Failures = env.Failures;
         Form1 = std::make_unique<TForm1>(env);
         QCoreApplication::processEvents(); // the search runs once the window is shown
         return *Form1;
@@ -103,7 +100,7 @@ protected:
     std::string Field() const { return Form1->Edit1->text().toStdString(); }
     void Install(const std::string& Folder) {
         Form1->Edit1->setText(QString::fromStdString(Folder));
-        Guarded([&] { Form1->BitBtn1Click(); });
+        Guarded(Failures, [&] { Form1->BitBtn1Click(); });
     }
     void Copy(const std::string& To) {
         fs::create_directories(fs::path(To).parent_path());
@@ -114,10 +111,11 @@ protected:
     std::string Root;
     std::unique_ptr<TForm1> Form1;
     TSearchHooks SearchHooks = DesktopSearchHooks();
+    // How the installer runs its dialogs; none given: as the desktop runs them.
+    std::function<int(QDialog*)> Modal;
+    TFailureBox Failures;
     std::vector<std::string> Errors, Macros, Started, Boxes;
     int NotesClosed = 0;
-    TErrorBox PreviousBox;
-    QString PreviousTitle;
     std::vector<std::pair<const char*, std::optional<QByteArray>>> Saved;
     fs::path WorkingFolder;
 };
@@ -147,7 +145,7 @@ TEST_F(SetupFlowTest, ProposalFollowsWhatTheSearchFinds) {
     for (const Case& c : {Case{"picked", 1, 1, false}, Case{"cancelled", 2, 1, true}, Case{"no line", 1, -1, true}}) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> shown;
-        Dialogs().Modal = [&](QDialog* d) {
+        Modal = [&](QDialog* d) {
             auto* pick = qobject_cast<TfrmAuswahl*>(d);
             EXPECT_NE(pick, nullptr);
             for (int i = 0; pick && i < pick->ListBox1->count(); ++i)
@@ -183,14 +181,14 @@ TEST_F(SetupFlowTest, ChangeFindsItsStartAndNamesTheFolder) {
     TForm1& f = Start();
     f.Edit1->setText(QString::fromStdString(Root + "/Tools/Memlets"));
     std::string openedAt;
-    Dialogs().Modal = [&](QDialog* d) {
+    Modal = [&](QDialog* d) {
         openedAt = static_cast<TForm2*>(d)->Directory();
         return 2;
     };
     f.BitBtn3Click();
     EXPECT_EQ(openedAt, fs::canonical(Root + "/Tools").string());
     EXPECT_EQ(Field(), Root + "/Tools/Memlets");
-    Dialogs().Modal = [&](QDialog* d) {
+    Modal = [&](QDialog* d) {
         static_cast<TForm2*>(d)->SetDirectory(Root);
         return 1;
     };
@@ -333,7 +331,7 @@ TEST_F(SetupFlowTest, RelativeFolderLiesBelowTheWorkingFolder) {
     Boxes.clear();
     Start();
     Form1->Edit1->setText(QStringLiteral("old"));
-    Guarded([&] { Form1->BitBtn2Click(); });
+    Guarded(Failures, [&] { Form1->BitBtn2Click(); });
     EXPECT_EQ(Field(), work + "/old");
     EXPECT_FALSE(fs::exists(work + "/old"));
     EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
@@ -373,7 +371,7 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     fs::create_directories(folder + "/Memlets.d"); // a folder matching the pattern stays
     Start();
     Form1->Edit1->setText(QString::fromStdString(folder));
-    Guarded([&] { Form1->BitBtn2Click(); });
+    Guarded(Failures, [&] { Form1->BitBtn2Click(); });
     EXPECT_TRUE(Errors.empty());
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
@@ -407,7 +405,7 @@ TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
         // An earlier copy, so that Uninstall is enabled.
         Copy(Root + "/old/apps/Memlets");
         bool changeShown = false;
-        Dialogs().Modal = [&](QDialog* d) {
+        Modal = [&](QDialog* d) {
             changeShown = qobject_cast<TForm2*>(d) != nullptr;
             return 2;
         };
