@@ -89,7 +89,7 @@ bool SafeFileName(const QString& Name) {
 
 
 bool CreateGroup(const QStringList& Args, const TXdgFolders& Folders, TProgmanSession& Session) {
-    // A second argument names the group file on Windows; there is none here.
+    // A second argument, the group's file, is accepted and not used: a group is a folder.
     if (Args.size() < 1 || Args.size() > 2) return false;
     const QString folder = GroupFolder(Args[0], Folders);
     if (folder.isEmpty() || !QDir().mkpath(folder)) return false;

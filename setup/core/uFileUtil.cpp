@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-// FileName made absolute against the current folder, with "." and ".." resolved by name as Windows does.
+// FileName made absolute against the current folder, with "." and ".." resolved by name, links not followed.
 std::string ExpandFileName(const std::string& FileName) {
     std::error_code ec;
     const auto path = std::filesystem::absolute(FileName, ec);
