@@ -16,6 +16,8 @@
 // The bus name for a service. Characters a bus name cannot hold are written as _XX (hex).
 QString DdeBusName(const QString& Service);
 
+// DDE ("dynamic data exchange"): the conversation in which the installer asks Program Manager for its groups
+// and items. The object and interface a server exports on the bus.
 inline const char* kDdePath = "/Dde";
 inline const char* kDdeInterface = "org.memlets.Dde";
 
@@ -26,6 +28,7 @@ QString FindServerProgram(const QString& Service, const QStringList& Dirs);
 // Where a server program is looked for: beside the running program, then on PATH (absolute entries only).
 QStringList DefaultServerProgramDirs();
 
+// TDdeClientConv: the client side of one conversation ("Conv").
 class TDdeClientConv : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +39,7 @@ public:
     // it, starts the service's program with Topic as its argument and waits a few seconds for the name to
     // appear. True when the conversation is open.
     virtual bool SetLink(const QString& Service, const QString& Topic);
-    // Sends the macro without waiting for its answer. False when no conversation is open, the server has
+    // Sends the macro (Cmd) without waiting for its answer (WaitFlg: wait before the next one). False when no conversation is open, the server has
     // ended it, or a macro sent with WaitFlg has not been answered yet.
     virtual bool ExecuteMacro(const QByteArray& Cmd, bool WaitFlg);
     virtual void CloseLink();

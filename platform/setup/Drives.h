@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+// The kinds of drive. The installer searches the fixed (local disks) and remote (network) ones, and those
+// without a root folder (DRIVE_NO_ROOT_DIR), which no mount table gives.
 constexpr int DRIVE_UNKNOWN = 0, DRIVE_NO_ROOT_DIR = 1, DRIVE_REMOVABLE = 2, DRIVE_FIXED = 3,
               DRIVE_REMOTE = 4, DRIVE_CDROM = 5, DRIVE_RAMDISK = 6;
 
@@ -29,5 +31,6 @@ std::vector<TDrive> LogicalDrives();
 // True when the kernel marks the block device (or the disk a partition lies on) removable.
 bool IsRemovableDevice(const std::string& Device);
 
+// The kind of drive a mount stands for, by its file system type, mount point and device.
 int DriveType(const std::string& FsType, const std::string& MountPoint, const std::string& Device,
               bool Removable);
