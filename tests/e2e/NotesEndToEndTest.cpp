@@ -4,6 +4,8 @@
 #include "WindowBus.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QDateTime>
@@ -124,6 +126,16 @@ protected:
             << "the main window never appeared on the session bus";
     }
 
+    // A call that Memlets answers from its event loop: once it has answered, it has done whatever it had to do
+    // before (start-up among it).
+    static void RoundTrip() {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            WindowBusName(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")), QLatin1String(kWindowBusPath),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
+
     // A StatusNotifierItem tray: its watcher and a host. False when none is installed.
     bool StartStatusNotifierTray() {
         if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
@@ -238,7 +250,7 @@ TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
 
 TEST_F(NotesEndToEnd, StartsWithoutAStoreAndWritesNoneUntilClosed) {
     Launch();
-    QThread::msleep(300);
+    RoundTrip();
     EXPECT_FALSE(QFile::exists(Store));
     EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
     ASSERT_TRUE(Process.waitForFinished(10000));
@@ -517,7 +529,7 @@ TEST_F(NotesEndToEnd, ALockLeftByAKilledProgramIsTakenOver) {
     }
 
     Launch();
-    QThread::msleep(500);
+    RoundTrip();
     EXPECT_EQ(Process.state(), QProcess::Running);
     CloseProgram();
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nsurvivor\r\n");

@@ -262,6 +262,17 @@ public:
         bool ReplyRequired;
     };
 
+    // Messages from one connection to another arrive in the order they were sent: once this server has
+    // answered a call from the client's connection, whatever the client sent it before has arrived too.
+    void RoundTrip() {
+        const QDBusMessage call = QDBusMessage::createMethodCall(Bus.baseService(), kDdePath,
+                                                                 QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                                 QStringLiteral("Introspect"));
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 10000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        QCoreApplication::processEvents();
+    }
+
     explicit TFakeServer(const QString& Connection)
         : Bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, Connection)) {
         Bus.registerObject(kDdePath, this, QDBusConnection::ExportAllSlots);
@@ -348,8 +359,7 @@ TEST_F(ProgmanDdeConversationTest, ServerThatLostTheNameHasEndedTheConversation)
     ASSERT_TRUE(conv.SetLink("FAKEDDE", "T"));
     EXPECT_TRUE(conv.ExecuteMacro("[New()]", false));
     ASSERT_TRUE(WaitFor([&] { return !successor.Calls.isEmpty(); }, 5000));
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
+    Server.RoundTrip();
     EXPECT_TRUE(Server.Calls.isEmpty());
     EXPECT_EQ(successor.Calls.size(), 1);
 }
@@ -364,8 +374,7 @@ TEST_F(ProgmanDdeConversationTest, NothingGoesOutWithoutAnOpenConversation) {
     // A new link closes the old one, even when it fails.
     EXPECT_FALSE(conv.SetLink("NOSUCHPROGMAN", "T"));
     EXPECT_FALSE(conv.ExecuteMacro("[Relinked()]", false));
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
+    Server.RoundTrip();
     EXPECT_TRUE(Server.Calls.isEmpty());
 }
 
