@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FileNames.h"
 #include "Menus.h"
+#include "NotePlacement.h"
 #include "RichEdit.h"
 #include "SessionEnd.h"
 #include "TextFile.h"
@@ -237,11 +238,10 @@ void TfrmMain::ShowAllNotes() {
 void TfrmMain::Beenden1Click() { Close(); }
 
 void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
-    for (const Tmemlet* other : FNotes) {
-        if (other->Tag == Note->Tag) continue;
-        if (Note->Left() == other->Left()) Note->SetLeft(Note->Left() + 14);
-        if (Note->Top() == other->Top()) Note->SetTop(Note->Top() + 14);
-    }
+    std::vector<QPoint> others;
+    for (const Tmemlet* other : FNotes)
+        if (other != Note) others.push_back(other->pos());
+    Note->move(PlaceOffOtherNotes(Note->pos(), others));
 }
 
 QAction* TfrmMain::FindNoteMenu(int Number) const {

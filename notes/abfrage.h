@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QPoint>
-#include <QSize>
 
 class QLabel;
 class QPushButton;
@@ -30,8 +29,5 @@ private:
     void FormShow();
 };
 
-// The top-left corner that puts a window of Size with its centre on Point, as far as a screen of Screen
-// allows; a window larger than the screen keeps its right or bottom edge on the screen's.
-QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen);
-// Places Control so, on the primary screen.
+// Places Control with its centre on Point, kept on the primary screen (CenterOnPoint of NotePlacement.h).
 void CenterOnPoint(QWidget* Control, QPoint Point);

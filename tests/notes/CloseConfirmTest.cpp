@@ -168,28 +168,6 @@ TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
     }
 }
 
-TEST_F(CloseConfirmTest, CenterOnPointKeepsTheDialogOnTheScreen) {
-    const QSize screen(1024, 768);
-    const struct {
-        const char* Name;
-        QSize Size;
-        QPoint Point;
-        QPoint TopLeft;
-    } cases[] = {
-        {"middle", {201, 70}, {512, 384}, {412, 349}},
-        {"odd size", {201, 71}, {100, 100}, {0, 65}},
-        {"top left", {201, 70}, {10, 10}, {0, 0}},
-        {"top right", {201, 70}, {1020, 5}, {823, 0}},
-        {"bottom left", {201, 70}, {3, 760}, {0, 698}},
-        {"bottom right", {201, 70}, {1023, 767}, {823, 698}},
-        {"larger than the screen", {1200, 900}, {512, 384}, {-176, -132}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(CenterOnPoint(c.Size, c.Point, screen), c.TopLeft);
-    }
-}
-
 TEST_F(CloseConfirmTest, PrintFromTheTraySubmenuPrintsAHiddenNote) {
     const QString pdf = Dir.filePath("note.pdf");
     SetPrintToFile(pdf);
