@@ -31,6 +31,8 @@ struct TMainEnv {
     bool PublishWindow = false;
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
     bool WatchSessionEnd = false;
+    // Notes print into this PDF file instead of on the default printer; empty: the default printer.
+    QString PrintToFile;
 
     // The store and the settings file beside the running program.
     static TMainEnv BesideProgram();
@@ -111,8 +113,9 @@ public:
     bool Close();
 
     const std::string& StoreFileName() const { return FEnv.StoreFileName; }
+    const QString& PrintToFile() const { return FEnv.PrintToFile; }
 
-signals:
+  signals:
     // The main form has closed: the program ends.
     void Closed();
 

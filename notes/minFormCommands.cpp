@@ -110,7 +110,7 @@ void Tmemlet::Speichern1Click() {
 }
 
 void Tmemlet::Drucken1Click() {
-    TPrinterText printer;
+    TPrinterText printer(FMain->PrintToFile());
     printer.Open();
     printer.SetFont(memo->Font());
     for (const QString& line : memo->Lines()) printer.WriteLine(line);

@@ -170,11 +170,10 @@ TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
 
 TEST_F(CloseConfirmTest, PrintFromTheTraySubmenuPrintsAHiddenNote) {
     const QString pdf = Dir.filePath("note.pdf");
-    SetPrintToFile(pdf);
+    PrintToFile = pdf;
     Tmemlet* note = NewNote({100, 100, 198, 115}, false);
     note->memo->setPlainText("first line\nzweite Zeile €");
     TrayItems(note->Tag)[nmPrint]->trigger();
-    SetPrintToFile({});
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(10000));

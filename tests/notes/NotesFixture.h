@@ -61,6 +61,7 @@ protected:
         env.StoreFileName = StorePath();
         env.IniFileName = IniPath();
         env.Shell = RecordingShell();
+        env.PrintToFile = PrintToFile;
         Main.reset();
         Main = std::make_unique<TfrmMain>(env);
         return *Main;
@@ -93,6 +94,8 @@ protected:
     std::vector<std::pair<QMenu*, QPoint>> Popups;
 
     QTemporaryDir Dir;
+    // Where the next main form's notes print; empty: the default printer.
+    QString PrintToFile;
     std::unique_ptr<TfrmMain> Main;
     QStringList Errors;
     QStringList ErrorTitles;
