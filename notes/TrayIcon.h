@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -53,7 +54,8 @@ public:
     std::function<void(TTrayIcon* Sender)> OnDblClick;
     std::function<void(TTrayIcon* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>
         OnRightClick;
-    QMenu* PopupMenu = nullptr;
+    // Opened by the right button; it may go before the icon.
+    QPointer<QMenu> PopupMenu;
 
     // The hidden window that the shell reports to.
     TMessageWindow* Window() const { return FWindow; }

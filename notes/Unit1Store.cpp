@@ -4,7 +4,6 @@
 
 #include "Application.h"
 #include "NoteStore.h"
-#include "RichEdit.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "minForm.h"
@@ -28,8 +27,7 @@ void TfrmMain::LoadNotes() {
     }
     const TStoreContent store = ParseStore(bytes);
     for (const TStoredNote& stored : store.Notes) {
-        Tmemlet* note = CreateNote(stored.Record);
-        note->memo->setPlainText(QString::fromStdString(stored.Text));
+        CreateNote(stored.Record)->SetText(QString::fromStdString(stored.Text));
     }
     if (store.Unused) {
         FStoreUnread = true;
@@ -64,15 +62,15 @@ void TfrmMain::SaveNotes() {
     std::vector<TStoredNote> notes;
     notes.reserve(Notes().size());
     for (const Tmemlet* note : Notes())
-        notes.push_back({EncodeNoteRecord(note, false), note->memo->Text().toStdString()});
+        notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
 }
 
 void TfrmMain::TimerTimer() {
-    if (!NotesChanged) return;
-    NotesChanged = false;
+    if (!FNotesChanged) return;
+    FNotesChanged = false;
     SaveNotes();
 }
 
