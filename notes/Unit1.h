@@ -45,7 +45,8 @@ QIcon ProgramIcon();
 // The record text that asks CreateNote for a new note in the default appearance ("neu": new).
 inline constexpr const char* NewNoteRecord = "neu";
 
-class TfrmMain : public QWidget { // the main form
+// "frmMain": the main form.
+class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(TMainEnv Env);
@@ -82,8 +83,9 @@ public:
     void SaveNotes();
     // The save timer's tick: saves when a text changed since the last tick.
     void TimerTimer();
+    // The main form's close query: saves the store and lets the form close; a failed save raises.
     void FormCloseQuery(bool& CanClose);
-    // Saves before the session ends; 1 when it may end, 0 when the save failed.
+    // The session-end query: saves before the session ends; 1 when it may end, 0 when the save failed.
     int WMQueryEndSession();
 
     // Closes the main form as "Exit" does: the close query saves the store; on success Closed follows.
@@ -92,7 +94,7 @@ public:
 
     const std::string& StoreFileName() const { return FEnv.StoreFileName; }
 
-  signals:
+signals:
     // The main form has closed: the program ends.
     void Closed();
 

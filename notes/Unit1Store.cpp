@@ -1,5 +1,6 @@
-// The store file: every note's record and text, beside the program. Read once at start, written ten seconds
-// after a text change, when the main form closes and when the session ends.
+// The main form's (Unit1's) store commands. The store file: every note's record and text, beside the program.
+// Read once at start, written ten seconds after a text change, when the main form closes and when the session
+// ends.
 #include "Unit1.h"
 
 #include "Application.h"

@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 
-// The answers, as the dialog's results.
+// The answers to the question (Abfrage), as the dialog's results.
 enum TAbfrageResult { arYes = 1, arNo = 2, arHideOnly = 4 };
 
 // "Abfrage": the question. Its controls are found by their object names, Label1 and BitBtn1 to BitBtn3.

@@ -21,6 +21,7 @@ class QMenu;
 class TRichEdit;
 struct TNoteRecord;
 
+// How a window stacks: fsStayOnTop above other windows, fsNormal among them. A note is never an MDI window.
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
 // The button symbols: iMaxi unfolds ("maximize"), iMini folds ("minimize"), iTop is on top, iNotop behind.
@@ -37,110 +38,112 @@ inline constexpr TGlyph CloseGlyph =
 // A note window's object name and title, by which tests and the window manager tell notes apart.
 inline constexpr const char* NoteObjectName = "memlet";
 
-class Tmemlet : public QWidget { // "memlet": one note window
+// "memlet": one note window.
+class Tmemlet : public QWidget {
     Q_OBJECT
 public:
-  // Number: the note's number (its Tag). PrintToFile: print into this PDF file instead of on the default
-  // printer; empty: the default printer.
-  Tmemlet(int Number, QString PrintToFile);
-  ~Tmemlet() override;
+    // Number: the note's number (its Tag). PrintToFile: print into this PDF file instead of on the default
+    // printer; empty: the default printer.
+    Tmemlet(int Number, QString PrintToFile);
+    ~Tmemlet() override;
 
-  // "Tag": the note's number, 101 for the first note of a run; its caption shows the number less 100.
-  int Tag() const { return FTag; }
-  // Folded to its caption strip ("minimized").
-  bool IsMinimized() const { return FIsMinimized; }
-  bool IsOnTop() const { return FIsOnTop; }
-  // The unfolded height, kept while the note is folded.
-  int NormalHeight() const { return FNormalHeight; }
-  // The caption strip's text: "Memlet Nr. n" until the text is first changed, then its first shown line.
-  QString Caption() const;
+    // "Tag": the note's number, 101 for the first note of a run; its caption shows the number less 100.
+    int Tag() const { return FTag; }
+    // Folded to its caption strip ("minimized").
+    bool IsMinimized() const { return FIsMinimized; }
+    bool IsOnTop() const { return FIsOnTop; }
+    // The unfolded height, kept while the note is folded.
+    int NormalHeight() const { return FNormalHeight; }
+    // The caption strip's text: "Memlet Nr. n" until the text is first changed, then its first shown line.
+    QString Caption() const;
 
-  // The note's record: place, size, states, font and colour. While a dialog keeps every note behind
-  // (PutBehind), the on-top state is the one the note gets back afterwards.
-  TNoteRecord Record() const;
-  // Takes the size, fold state, on-top state, font, colour and place of Record; not its visibility.
-  void TakeRecord(const TNoteRecord& Record);
-  // The text as typed, each line break as "\n".
-  QString Text() const;
-  void SetText(const QString& Text);
+    // The note's record: place, size, states, font and colour. While a dialog keeps every note behind
+    // (PutBehind), the on-top state is the one the note gets back afterwards.
+    TNoteRecord Record() const;
+    // Takes the size, fold state, on-top state, font, colour and place of Record; not its visibility.
+    void TakeRecord(const TNoteRecord& Record);
+    // The text as typed, each line break as "\n".
+    QString Text() const;
+    void SetText(const QString& Text);
 
-  // The frame's colour (the caption strip and the margins).
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Color);
+    // The frame's colour (the caption strip and the margins).
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Color);
 
-  int Left() const { return x(); }
-  int Top() const { return y(); }
-  void SetWidth(int Width);
-  void SetHeight(int Height);
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    void SetWidth(int Width);
+    void SetHeight(int Height);
 
-  TFormStyle FormStyle() const { return FFormStyle; }
-  void SetFormStyle(TFormStyle Style);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Style);
 
-  // Folds the note to its caption strip.
-  void MinimizeNote();
-  // Unfolds the note to its unfolded height.
-  void MaximizeNote();
-  void SetOnTop();
-  void SetBackground();
-  void ShowNote();
-  void HideNote();
-  // Shows the note, without taking the focus when Quietly, or hides it.
-  void ShowOrHide(bool Visible, bool Quietly);
+    // Folds the note to its caption strip.
+    void MinimizeNote();
+    // Unfolds the note to its unfolded height.
+    void MaximizeNote();
+    void SetOnTop();
+    void SetBackground();
+    void ShowNote();
+    void HideNote();
+    // Shows the note, without taking the focus when Quietly, or hides it.
+    void ShowOrHide(bool Visible, bool Quietly);
 
-  // Puts the note behind other windows while a dialog is open, keeping its own style to come back to.
-  void PutBehind();
-  // Gives the note back the style it had before PutBehind, or chose meanwhile.
-  void BringBack();
+    // Puts the note behind other windows while a dialog is open, keeping its own style to come back to.
+    void PutBehind();
+    // Gives the note back the style it had before PutBehind, or chose meanwhile.
+    void BringBack();
 
-  // Puts the note's items into its tray submenu: its states as checkable items (visible, on top, folded;
-  // the on-top item is the context menu's own), then "Print" and "Close", as in the context menu.
-  void FillTrayMenu(QMenu* Menu) const;
+    // Puts the note's items into its tray submenu: its states as checkable items (visible, on top, folded;
+    // the on-top item is the context menu's own), then "Print" and "Close", as in the context menu.
+    void FillTrayMenu(QMenu* Menu) const;
 
-  // Asks Question, centred on the note, and gives its answer. A close of the note that comes meanwhile
-  // waits until the question is answered.
-  int Ask(QDialog* Question);
+    // Asks Question, centred on the note, and gives its answer. A close of the note that comes meanwhile
+    // waits until the question is answered.
+    int Ask(QDialog* Question);
 
-  // The caption buttons: spMinMax folds or unfolds, spTop toggles on top, spHide hides.
-  void spMinMaxClick();
-  void spTopClick();
-  void spHideClick();
-  // The context menu's "Minimize" (Minimieren1) folds, "Hide" (Schlieen1) hides.
-  void Minimieren1Click();
-  void Schlieen1Click();
-  void memoChange();
+    // The caption buttons: spMinMax folds or unfolds, spTop toggles on top, spHide hides.
+    void spMinMaxClick();
+    void spTopClick();
+    void spHideClick();
+    // The context menu's "Minimize" (Minimieren1) folds, "Hide" (Schlieen1) hides.
+    void Minimieren1Click();
+    void Schlieen1Click();
+    // The text field changed: the caption follows, and TextChanged is sent.
+    void memoChange();
 
-  // The context menu's commands (the menu is "pop"); each is named after its item.
-  void popPopup();           // before the menu opens: enables what applies
-  void ffnen1Click();        // "Öffnen": Open...
-  void Speichern1Click();    // "Speichern": Save...
-  void Ausschneiden1Click(); // "Ausschneiden": Cut
-  void Einfgen1Click();      // "Einfügen": Paste
-  void Kopieren1Click();     // "Kopieren": Copy
-  void Lschen1Click();       // "Löschen": Delete
-  void Drucken1Click();      // "Drucken": Print
-  void Schriftart1Click();   // "Schriftart": Font...
-  void Farbe1Click();        // "Farbe": Colour...
-  // "definiere Standard": makes this note's look the default of new notes.
-  void definiereStandard1Click();
-  // "Beenden": Close. Announces CloseRequested; the main form asks first unless the settings say not to.
-  void Beenden1Click();
+    // The context menu's commands (the menu is "pop"); each is named after its item.
+    void popPopup();           // before the menu opens: enables what applies
+    void ffnen1Click();        // "Öffnen": Open...
+    void Speichern1Click();    // "Speichern": Save...
+    void Ausschneiden1Click(); // "Ausschneiden": Cut
+    void Einfgen1Click();      // "Einfügen": Paste
+    void Kopieren1Click();     // "Kopieren": Copy
+    void Lschen1Click();       // "Löschen": Delete
+    void Drucken1Click();      // "Drucken": Print
+    void Schriftart1Click();   // "Schriftart": Font...
+    void Farbe1Click();        // "Farbe": Colour...
+    // "definiere Standard": makes this note's look the default of new notes.
+    void definiereStandard1Click();
+    // "Beenden": Close. Announces CloseRequested; the main form asks first unless the settings say not to.
+    void Beenden1Click();
 
-  // The zone of a point of the window, relative to its top-left corner.
-  int HitTest(QPoint Pos) const;
-  void FormResize();
+    // The zone of a point of the window, relative to its top-left corner.
+    int HitTest(QPoint Pos) const;
+    void FormResize();
 
 signals:
-  // The text changed; the caption follows its first shown line.
-  void TextChanged();
-  // "Close" was chosen (context menu, caption button or tray submenu).
-  void CloseRequested();
-  // "Define default" was chosen.
-  void DefineDefaultRequested();
-  // A file, font or colour dialog of the note opens: every note is to go behind until DialogClosed.
-  void DialogOpened();
-  void DialogClosed();
-  // The window was closed: the note is to go, its deletion left to whoever owns it.
-  void Closed();
+    // The text changed; the caption follows its first shown line.
+    void TextChanged();
+    // "Close" was chosen (context menu, caption button or tray submenu).
+    void CloseRequested();
+    // "Define default" was chosen.
+    void DefineDefaultRequested();
+    // A file, font or colour dialog of the note opens: every note is to go behind until DialogClosed.
+    void DialogOpened();
+    void DialogClosed();
+    // The window was closed: the note is to go, its deletion left to whoever owns it.
+    void Closed();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -71,7 +71,7 @@ class TNotifyIcon;
 // and every icon goes with the area.
 class TNotificationArea : public QObject {
     Q_OBJECT
-  public:
+public:
     TNotificationArea();
     ~TNotificationArea() override;
     TNotificationArea(const TNotificationArea&) = delete;
@@ -83,7 +83,7 @@ class TNotificationArea : public QObject {
     // not there (modify, delete).
     bool NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data);
 
-  private:
+private:
     using TKey = std::pair<TMessageWindow*, std::uint32_t>;
     std::map<TKey, std::unique_ptr<TNotifyIcon>> FIcons;
 };

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 class CloseConfirmTest : public NotesFixture {
-  protected:
+protected:
     // Answers the question with Result and remembers where the dialog stood.
     void Answer(int Result) {
         Dialogs().Modal = [this, Result](QDialog* d) {

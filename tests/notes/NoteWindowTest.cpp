@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
+#include <optional>
 
 class NoteWindowTest : public NotesFixture {};
 
@@ -225,4 +229,83 @@ TEST_F(NoteWindowTest, WindowCloseDeletesTheNoteAndItsSubmenu) {
     EXPECT_FALSE(Main->NotesChanged());
     DeliverPosted();
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
+    Tmemlet note(101, {});
+    QSignalSpy text(&note, &Tmemlet::TextChanged);
+    QSignalSpy closeRequested(&note, &Tmemlet::CloseRequested);
+    QSignalSpy defineDefault(&note, &Tmemlet::DefineDefaultRequested);
+    QSignalSpy dialogOpened(&note, &Tmemlet::DialogOpened);
+    QSignalSpy dialogClosed(&note, &Tmemlet::DialogClosed);
+    QSignalSpy closed(&note, &Tmemlet::Closed);
+    EXPECT_EQ(note.Caption(), "Memlet Nr. 1");
+
+    note.SetText("first\nsecond");
+    EXPECT_EQ(text.count(), 1);
+    EXPECT_EQ(note.Caption(), "first");
+
+    // Closing is asked for; deciding is the owner's: the note stays.
+    Child<TSpeedButton>(&note, "spClose")->click();
+    Child<QAction>(&note, "Beenden1")->trigger();
+    EXPECT_EQ(closeRequested.count(), 2);
+    EXPECT_TRUE(closed.isEmpty());
+
+    Child<QAction>(&note, "definiereStandard1")->trigger();
+    EXPECT_EQ(defineDefault.count(), 1);
+
+    // The font dialog runs between the two announcements, also when it is cancelled.
+    int asked = 0;
+    Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
+        ++asked;
+        EXPECT_EQ(dialogOpened.count(), 1);
+        EXPECT_TRUE(dialogClosed.isEmpty());
+        return std::nullopt;
+    };
+    Child<QAction>(&note, "Schriftart1")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogClosed.count(), 1);
+
+    // A closed note says so and is left for its owner to delete.
+    QPointer<Tmemlet> guard(&note);
+    note.close();
+    EXPECT_EQ(closed.count(), 1);
+    DeliverPosted();
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(NoteWindowTest, PutBehindAndBringBackKeepTheNotesOwnChoice) {
+    const struct {
+        const char* Name;
+        bool OnTop;
+        std::function<void(Tmemlet*)> Meanwhile;
+        bool OnTopAfter;
+        bool Recorded; // the on-top flag the record holds while the note is behind
+    } cases[] = {
+        {"on top", true, [](Tmemlet*) {}, true, true},
+        {"behind", false, [](Tmemlet*) {}, false, false},
+        {"put on top meanwhile", false, [](Tmemlet* n) { n->SetOnTop(); }, true, true},
+        {"put behind meanwhile", true, [](Tmemlet* n) { n->SetBackground(); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tmemlet note(101, {});
+        if (c.OnTop)
+            note.SetOnTop();
+        else
+            note.SetBackground();
+        note.PutBehind();
+        EXPECT_FALSE(note.IsOnTop());
+        EXPECT_FALSE(Child<QAction>(&note, "ImmerimVordergrund")->isChecked());
+        c.Meanwhile(&note);
+        EXPECT_EQ(note.Record().OnTop, c.Recorded);
+        note.BringBack();
+        EXPECT_EQ(note.IsOnTop(), c.OnTopAfter);
+        EXPECT_EQ(note.FormStyle(), c.OnTopAfter ? fsStayOnTop : fsNormal);
+        EXPECT_EQ(note.Record().OnTop, c.OnTopAfter);
+        // Once back, a second BringBack changes nothing.
+        note.BringBack();
+        EXPECT_EQ(note.IsOnTop(), c.OnTopAfter);
+    }
 }
