@@ -13,7 +13,7 @@ TShellApi TShellApi::Desktop() {
         return area->NotifyIcon(Message, Data);
     };
     api.GetCursorPos = [] { return QCursor::pos(); };
-    // A menu opened from the tray grabs pointer and keyboard itself here, and closes when the user clicks
+    // A menu opened from the tray grabs pointer and keyboard itself, and closes when the user clicks
     // elsewhere; no window has to be brought forward for that.
     api.SetForegroundWindow = [] {};
     api.ProcessMessages = [] { QCoreApplication::processEvents(); };

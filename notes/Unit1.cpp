@@ -110,8 +110,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-    // The main form is never shown here: there is no taskbar button to hide, and a window parked above the
-    // screen is pulled back by many window managers.
+    // The main form is never shown: it has nothing to show, and the notes and the tray are all the user sees.
     FNextNumber = 100;
     Guarded([this] { LoadNotes(); });
     FNotesChanged = false;
@@ -171,9 +170,8 @@ std::string TfrmMain::DefaultRecordForNew() const {
 }
 
 void TfrmMain::TrayIcon1DblClick() {
+    // The new note is shown without taking the focus (CreateNote).
     CreateNote(NewNoteRecord);
-    // The main form is never shown here; bringing it forward is only what leaves the new note inactive,
-    // which CreateNote already does for a new note.
 }
 
 void TfrmMain::Alleverborgen1Click() { HideAllNotes(); }

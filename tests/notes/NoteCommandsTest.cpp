@@ -32,10 +32,6 @@ protected:
     void Caret(Tmemlet* Note, int At) { Select(Note, At, At); }
     QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
     std::string File(const char* Name) const { return Dir.filePath(Name).toStdString(); }
-    std::string ReadFile(const std::string& Name) const {
-        std::ifstream in(Name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 };
 
 TEST_F(NoteCommandsTest, MenuInItsOrder) {
@@ -195,7 +191,7 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
     Tmemlet* switched = Main->CreateNote(Record(400, 300, 198, 115, 115, false, false, true));
     auto savedOnTop = [&] {
         std::vector<bool> flags;
-        for (const TStoredNote& n : ParseStore(ReadFile(StorePath())).Notes)
+        for (const TStoredNote& n : ParseStore(ReadStore()).Notes)
             flags.push_back(n.Record[21] == '1');
         return flags;
     };
@@ -299,9 +295,9 @@ TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
     EXPECT_EQ(ReadFile(File("typed.txt")), "one\r\ntwo\xC2\xA0"
                                            "2\r\nthree\r\n");
     Main->SaveNotes();
-    EXPECT_EQ(ReadFile(StorePath()), "\b" + Main->EncodeNoteRecord(note, false) +
-                                         "\r\none\r\ntwo\xC2\xA0"
-                                         "2\r\nthree\r\n");
+    EXPECT_EQ(ReadStore(), "\b" + Main->EncodeNoteRecord(note, false) +
+                               "\r\none\r\ntwo\xC2\xA0"
+                               "2\r\nthree\r\n");
 }
 
 TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {

@@ -100,12 +100,12 @@ protected:
     void WriteStore(const std::string& Bytes) const {
         std::ofstream(StorePath(), std::ios::binary) << Bytes;
     }
-    std::string ReadStore() const {
-        std::ifstream in(StorePath(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+    // The bytes of a file; empty when it cannot be read.
+    static std::string ReadFile(const std::string& Name) {
+        std::ifstream in(Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    std::string ReadStore() const { return ReadFile(StorePath()); }
 
     // The items of a note's tray submenu.
     QList<QAction*> TrayItems(int Number) const {

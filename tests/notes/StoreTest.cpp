@@ -155,10 +155,8 @@ TEST_F(StoreTest, WhatWasNotReadIsKeptAsideBeforeTheFirstSave) {
 
     Memo(m.Notes()[0])->setPlainText("mine, changed");
     m.TimerTimer();
-    std::ifstream kept(StorePath() + ".bak1", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), original);
-    std::ifstream older(StorePath() + ".bak");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_EQ(ReadFile(StorePath() + ".bak1"), original);
+    EXPECT_EQ(ReadFile(StorePath() + ".bak"), "older backup");
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nmine, changed\r\n\b" + kRecB + "\r\nsecond\r\n");
 
     // Set aside once; the store this run wrote is read whole at the next start, without a word.
@@ -335,8 +333,7 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
     m.SaveNotes();
 
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
-    std::ifstream older(StorePath() + ".bak");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_EQ(ReadFile(StorePath() + ".bak"), "older backup");
     EXPECT_TRUE(fs::exists(StorePath() + ".bak1/inside"));
 
     // Only the first save of the run sets it aside.
