@@ -4,10 +4,16 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <memory>
+
 TShellApi TShellApi::Desktop() {
     TShellApi api;
+    auto area = std::make_shared<TNotificationArea>();
+    api.NotifyIcon = [area](std::uint32_t Message, const NOTIFYICONDATA& Data) {
+        return area->NotifyIcon(Message, Data);
+    };
     api.GetCursorPos = [] { return QCursor::pos(); };
-    // A menu opened from the tray grabs pointer and keyboard itself here, and closes when the user clicks
+    // A menu opened from the tray grabs pointer and keyboard itself, and closes when the user clicks
     // elsewhere; no window has to be brought forward for that.
     api.SetForegroundWindow = [] {};
     api.ProcessMessages = [] { QCoreApplication::processEvents(); };
@@ -64,7 +70,7 @@ void TTrayIcon::FillIconData() {
 
 bool TTrayIcon::AddIcon() {
     FillIconData();
-    const bool ok = FApi.NotifyIcon(NIM_ADD, FIconData);
+    const bool ok = Notify(NIM_ADD);
     // Some trays show an icon added without a tip with none at all until it is set again.
     if (FToolTip.isEmpty()) PostMessage(FWindow, WM_TRAYREFRESH, 0, 0);
     return ok;
@@ -73,10 +79,16 @@ bool TTrayIcon::AddIcon() {
 bool TTrayIcon::ModifyIcon() {
     FillIconData();
     if (!FActive) return true;
-    return FApi.NotifyIcon(NIM_MODIFY, FIconData);
+    return Notify(NIM_MODIFY);
 }
 
-bool TTrayIcon::DeleteIcon() { return FApi.NotifyIcon(NIM_DELETE, FIconData); }
+bool TTrayIcon::DeleteIcon() {
+    return Notify(NIM_DELETE);
+}
+
+bool TTrayIcon::Notify(std::uint32_t Message) {
+    return FApi.NotifyIcon && FApi.NotifyIcon(Message, FIconData);
+}
 
 void TTrayIcon::DoRightClick() {
     const QPoint at = FApi.GetCursorPos();

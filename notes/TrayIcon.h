@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -15,13 +16,16 @@ class QMenu;
 
 // What the icon needs of the desktop; tests put recording stand-ins in its place.
 struct TShellApi {
-    std::function<bool(std::uint32_t, const NOTIFYICONDATA&)> NotifyIcon = Shell_NotifyIcon;
+    // Adds, changes or removes an icon (TNotificationArea::NotifyIcon); unset: there is no notification area.
+    std::function<bool(std::uint32_t, const NOTIFYICONDATA&)> NotifyIcon;
     std::function<QPoint()> GetCursorPos;
     std::function<void()> SetForegroundWindow;
     std::function<void()> ProcessMessages;
     // Shows the menu with its left edge at the point and returns when it is closed.
     std::function<void(QMenu*, QPoint)> Popup;
 
+    // The desktop's: a notification area of its own, shared by the copies of this value and gone with the
+    // last of them.
     static TShellApi Desktop();
 };
 
@@ -50,7 +54,8 @@ public:
     std::function<void(TTrayIcon* Sender)> OnDblClick;
     std::function<void(TTrayIcon* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>
         OnRightClick;
-    QMenu* PopupMenu = nullptr;
+    // Opened by the right button; it may go before the icon.
+    QPointer<QMenu> PopupMenu;
 
     // The hidden window that the shell reports to.
     TMessageWindow* Window() const { return FWindow; }
@@ -61,6 +66,7 @@ private:
     bool AddIcon();
     bool ModifyIcon();
     bool DeleteIcon();
+    bool Notify(std::uint32_t Message);
     void DoRightClick();
     std::intptr_t WndProc(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam);
 

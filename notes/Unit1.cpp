@@ -3,7 +3,8 @@
 #include "Application.h"
 #include "FileNames.h"
 #include "Menus.h"
-#include "RichEdit.h"
+#include "NotePlacement.h"
+#include "OnSignal.h"
 #include "SessionEnd.h"
 #include "TextFile.h"
 #include "WindowBus.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -33,11 +35,10 @@ QIcon ProgramIcon() {
 }
 
 namespace {
-QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption) {
-    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator() : Menu->addAction(QLatin1String(Caption));
-    a->setObjectName(QLatin1String(Name));
-    return a;
-}
+// The settings file's section and keys.
+const char* const SettingsSection = "Memlets";
+const char* const DefaultLookKey = "Default";
+const char* const NoCloseQueryKey = "NoCloseQuery";
 } // namespace
 
 TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
@@ -47,17 +48,17 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
 
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
-    N3 = AddItem(pop, "N3", "-");
-    Neu1 = AddItem(pop, "Neu1", "New");
-    N1 = AddItem(pop, "N1", "-");
-    Alleverborgen1 = AddItem(pop, "Alleverborgen1", "All hidden");
-    Allesichtbar1 = AddItem(pop, "Allesichtbar1", "All visible");
-    N2 = AddItem(pop, "N2", "-");
-    Beenden1 = AddItem(pop, "Beenden1", "Exit");
-    connect(Neu1, &QAction::triggered, this, [this] { Guarded([this] { TrayIcon1DblClick(); }); });
-    connect(Alleverborgen1, &QAction::triggered, this, [this] { Guarded([this] { Alleverborgen1Click(); }); });
-    connect(Allesichtbar1, &QAction::triggered, this, [this] { Guarded([this] { Allesichtbar1Click(); }); });
-    connect(Beenden1, &QAction::triggered, this, [this] { Guarded([this] { Beenden1Click(); }); });
+    N3 = AddMenuItem(pop, "N3", "-");
+    Neu1 = AddMenuItem(pop, "Neu1", "New");
+    N1 = AddMenuItem(pop, "N1", "-");
+    Alleverborgen1 = AddMenuItem(pop, "Alleverborgen1", "All hidden");
+    Allesichtbar1 = AddMenuItem(pop, "Allesichtbar1", "All visible");
+    N2 = AddMenuItem(pop, "N2", "-");
+    Beenden1 = AddMenuItem(pop, "Beenden1", "Exit");
+    OnSignal(Neu1, &QAction::triggered, this, &TfrmMain::TrayIcon1DblClick);
+    OnSignal(Alleverborgen1, &QAction::triggered, this, &TfrmMain::Alleverborgen1Click);
+    OnSignal(Allesichtbar1, &QAction::triggered, this, &TfrmMain::Allesichtbar1Click);
+    OnSignal(Beenden1, &QAction::triggered, this, &TfrmMain::Beenden1Click);
 
     TrayIcon1 = new TTrayIcon(this, FEnv.Shell);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -73,141 +74,92 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer->setInterval(10000);
     // A coarse timer may fire up to half a second late; the store is promised within ten seconds of a change.
     Timer->setTimerType(Qt::PreciseTimer);
-    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+    OnSignal(Timer, &QTimer::timeout, this, &TfrmMain::TimerTimer);
 
     IniCon.IniFileName = FEnv.IniFileName;
-    IniCon.IniSection = "Memlets";
-    IniCon.IniEntry = "Default";
+    IniCon.IniSection = SettingsSection;
+    IniCon.IniEntry = DefaultLookKey;
     IniCon.IniDefaultValue = std::string(DefaultNoteRecord);
     iniAbfrage.IniFileName = FEnv.IniFileName;
-    iniAbfrage.IniSection = "Memlets";
-    iniAbfrage.IniEntry = "NoCloseQuery";
+    iniAbfrage.IniSection = SettingsSection;
+    iniAbfrage.IniEntry = NoCloseQueryKey;
     iniAbfrage.IniDefaultValue = "0";
 
     FormCreate();
 
     if (FEnv.WatchSessionEnd) {
-        FSessionEnd = new TSessionEnd(this);
-        connect(FSessionEnd, &TSessionEnd::EndRequested, this, [this] {
+        FSessionEnd = std::make_unique<TSessionEnd>();
+        connect(FSessionEnd.get(), &TSessionEnd::EndRequested, this, [this] {
             if (WMQueryEndSession()) emit Closed();
         });
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData, Qt::DirectConnection);
     }
-    frmAbfrage = new TfrmAbfrage();
+    FfrmAbfrage = std::make_unique<TfrmAbfrage>();
 
     if (FEnv.PublishWindow)
-        FWindowBus = new TWindowBusServer(QStringLiteral("TfrmMain"), windowTitle(), [this] { return Close(); }, this);
+        FWindowBus = std::make_unique<TWindowBusServer>(QStringLiteral("TfrmMain"), windowTitle(),
+                                                        [this] { return Close(); });
 }
 
 TfrmMain::~TfrmMain() {
-    delete frmAbfrage;
     // The notes end with the program, without their close event.
-    const auto notes = std::move(FNotes);
+    for (const auto& note : FNotes)
+        disconnect(note.get(), nullptr, this, nullptr);
     FNotes.clear();
-    for (Tmemlet* note : notes) {
-        disconnect(note, nullptr, this, nullptr);
-        delete note;
-    }
 }
 
 void TfrmMain::FormCreate() {
-    // The main form is never shown here: there is no taskbar button to hide, and a window parked above the
-    // screen is pulled back by many window managers.
-    NextNumber = 100;
+    // The main form is never shown: it has nothing to show, and the notes and the tray are all the user sees.
+    FNextNumber = 100;
     Guarded([this] { LoadNotes(); });
-    NotesChanged = false;
+    FNotesChanged = false;
     Timer->start();
 }
 
-void TfrmMain::BuildNoteMenu(int Number) {
+std::vector<Tmemlet*> TfrmMain::Notes() const {
+    std::vector<Tmemlet*> notes;
+    notes.reserve(FNotes.size());
+    for (const auto& note : FNotes)
+        notes.push_back(note.get());
+    return notes;
+}
+
+void TfrmMain::AddNoteMenu(Tmemlet* Note) {
     auto* sub = new QMenu(pop);
     QAction* item = sub->menuAction();
-    SetTag(item, Number);
-    SetMenuCaption(item, QStringLiteral("Memlet Nr. %1").arg(Number - 100));
+    SetTag(item, Note->Tag());
+    SetMenuCaption(item, Note->Caption());
     const auto actions = pop->actions();
     pop->insertMenu(actions.isEmpty() ? nullptr : actions.first(), sub);
+    Note->FillTrayMenu(sub);
+    // Its items go with the note; the submenu follows once the note is deleted.
+    connect(Note, &QObject::destroyed, sub, &QObject::deleteLater);
+}
 
-    struct TItem {
-        const char* Caption;
-        void (TfrmMain::*Handler)(QAction*);
-        bool Checkable;
-        bool Checked;
-    };
-    const TItem items[] = {
-        {"Visible", &TfrmMain::NoteMenuVisibleClick, true, true},
-        {"Always on top", &TfrmMain::NoteMenuOnTopClick, true, true},
-        {"Minimized", &TfrmMain::NoteMenuMinimizedClick, true, false},
-        {"-", nullptr, false, false},
-        {"Print", &TfrmMain::NoteMenuPrintClick, false, false},
-        {"-", nullptr, false, false},
-        {"Close", &TfrmMain::NoteMenuCloseClick, false, false},
-    };
-    for (const TItem& it : items) {
-        QAction* a = new QAction(sub);
-        if (QLatin1String(it.Caption) == QLatin1String("-")) {
-            a->setSeparator(true);
-        } else {
-            a->setText(QLatin1String(it.Caption));
-            SetTag(a, Number);
-        }
-        a->setCheckable(it.Checkable);
-        a->setChecked(it.Checked);
-        if (it.Handler) {
-            const auto handler = it.Handler;
-            connect(a, &QAction::triggered, this, [this, a, handler] {
-                // A menu ticks a checkable item before it reports the click; the handlers decide by the
-                // tick as it was, and the state operation sets it.
-                if (a->isCheckable()) a->setChecked(!a->isChecked());
-                Guarded([&] { (this->*handler)(a); });
-            });
-        }
-        sub->addAction(a);
-    }
+void TfrmMain::ConnectNote(Tmemlet* Note) {
+    OnSignal(Note, &Tmemlet::TextChanged, this, [this, Note] { NoteTextChanged(Note); });
+    OnSignal(Note, &Tmemlet::CloseRequested, this, [this, Note] { NoteCloseRequested(Note); });
+    OnSignal(Note, &Tmemlet::DefineDefaultRequested, this, [this, Note] { NoteDefineDefault(Note); });
+    OnSignal(Note, &Tmemlet::DialogOpened, this, &TfrmMain::AllToBackground);
+    OnSignal(Note, &Tmemlet::DialogClosed, this, &TfrmMain::RestoreOnTop);
+    OnSignal(Note, &Tmemlet::Closed, this, [this, Note] { RemoveNote(Note); });
 }
 
 Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
-    const int n = ++NextNumber;
-    BuildNoteMenu(n);
+    const int n = ++FNextNumber;
+    Tmemlet* note = FNotes.emplace_back(std::make_unique<Tmemlet>(n, FEnv.PrintToFile)).get();
+    ConnectNote(note);
 
-    auto* note = new Tmemlet(this);
-    FNotes.push_back(note);
-    connect(note, &QObject::destroyed, this, [this, note] { std::erase(FNotes, note); });
-    note->Tag = n;
-    note->topLabel->setText(QStringLiteral("Memlet Nr. %1").arg(n - 100));
-    note->NormalHeight = note->height();
-
-    const bool isNew = RecordText == "neu";
+    const bool isNew = RecordText == NewNoteRecord;
     std::string text = isNew ? DefaultRecordForNew() : RecordText;
     if (text.size() < NoteRecordLength) text = std::string(DefaultNoteRecord);
     const TNoteRecord r = ParseNoteRecord(text);
-
-    note->IsMinimized = r.Minimized;
-    note->SetWidth(r.Width);
-    note->SetHeight(r.Minimized ? r.NormalHeight : r.Height);
-    note->NormalHeight = r.NormalHeight;
-    if (r.Minimized)
-        note->MinimizeNote();
-    else
-        note->MaximizeNote();
-    if (r.OnTop)
-        note->SetOnTop();
-    else
-        note->SetBackground();
-    TFontData font = note->memo->Font();
-    StrToFont(font, r.FontField);
-    note->memo->SetFont(font);
-    note->memo->SetColor(r.Color);
-    note->move(r.Left, r.Top);
+    note->TakeRecord(r);
+    AddNoteMenu(note);
 
     if (isNew) MoveOffOtherNotes(note);
-    // A new note made from the tray appears without taking the focus from where the user is.
-    note->setAttribute(Qt::WA_ShowWithoutActivating, isNew);
-    if (r.Visible)
-        note->ShowNote();
-    else
-        note->HideNote();
-    note->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    note->ShowOrHide(r.Visible, isNew);
     return note;
 }
 
@@ -218,30 +170,30 @@ std::string TfrmMain::DefaultRecordForNew() const {
 }
 
 void TfrmMain::TrayIcon1DblClick() {
-    CreateNote("neu");
-    // The main form is never shown here; bringing it forward is only what leaves the new note inactive,
-    // which CreateNote already does for a new note.
+    // The new note is shown without taking the focus (CreateNote).
+    CreateNote(NewNoteRecord);
 }
 
 void TfrmMain::Alleverborgen1Click() { HideAllNotes(); }
 void TfrmMain::Allesichtbar1Click() { ShowAllNotes(); }
 
 void TfrmMain::HideAllNotes() {
-    for (Tmemlet* note : FNotes) note->HideNote();
+    for (const auto& note : FNotes)
+        note->HideNote();
 }
 
 void TfrmMain::ShowAllNotes() {
-    for (Tmemlet* note : FNotes) note->ShowNote();
+    for (const auto& note : FNotes)
+        note->ShowNote();
 }
 
 void TfrmMain::Beenden1Click() { Close(); }
 
 void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
-    for (const Tmemlet* other : FNotes) {
-        if (other->Tag == Note->Tag) continue;
-        if (Note->Left() == other->Left()) Note->SetLeft(Note->Left() + 14);
-        if (Note->Top() == other->Top()) Note->SetTop(Note->Top() + 14);
-    }
+    std::vector<QPoint> others;
+    for (const auto& other : FNotes)
+        if (other.get() != Note) others.push_back(other->pos());
+    Note->move(PlaceOffOtherNotes(Note->pos(), others));
 }
 
 QAction* TfrmMain::FindNoteMenu(int Number) const {
@@ -251,76 +203,65 @@ QAction* TfrmMain::FindNoteMenu(int Number) const {
 }
 
 Tmemlet* TfrmMain::FindNote(int Number) const {
-    for (Tmemlet* note : FNotes)
-        if (note->Tag == Number) return note;
+    for (const auto& note : FNotes)
+        if (note->Tag() == Number) return note.get();
     return nullptr;
 }
 
-void TfrmMain::RemoveNote(Tmemlet* Note) {
-    if (QAction* sub = FindNoteMenu(Note->Tag)) pop->removeAction(sub);
-    std::erase(FNotes, Note);
+void TfrmMain::NoteTextChanged(Tmemlet* Note) {
+    if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
+    FNotesChanged = true;
 }
 
-void TfrmMain::RunByTick(QAction* Item, void (Tmemlet::*IfTicked)(), void (Tmemlet::*IfNotTicked)()) {
-    Tmemlet* note = FindNote(Tag(Item));
+void TfrmMain::NoteCloseRequested(Tmemlet* Note) {
+    if (iniAbfrage.ReadBoolValue()) {
+        Note->close();
+        return;
+    }
+    const QPointer<Tmemlet> note(Note);
+    const int answer = Note->Ask(FfrmAbfrage.get());
     if (!note) return;
-    (note->*(Item->isChecked() ? IfTicked : IfNotTicked))();
+    switch (answer) {
+    case arYes:
+        note->close();
+        break;
+    case arHideOnly:
+        note->HideNote();
+        break;
+    default:
+        break;
+    }
 }
 
-void TfrmMain::NoteMenuVisibleClick(QAction* Item) { RunByTick(Item, &Tmemlet::HideNote, &Tmemlet::ShowNote); }
-void TfrmMain::NoteMenuOnTopClick(QAction* Item) { RunByTick(Item, &Tmemlet::SetBackground, &Tmemlet::SetOnTop); }
-void TfrmMain::NoteMenuMinimizedClick(QAction* Item) {
-    RunByTick(Item, &Tmemlet::MaximizeNote, &Tmemlet::MinimizeNote);
+void TfrmMain::NoteDefineDefault(Tmemlet* Note) {
+    IniCon.WriteValue(EncodeNoteRecord(Note, false));
 }
 
-void TfrmMain::NoteMenuPrintClick(QAction* Item) {
-    if (Tmemlet* note = FindNote(Tag(Item))) note->Drucken1Click();
-}
-
-void TfrmMain::NoteMenuCloseClick(QAction* Item) {
-    if (Tmemlet* note = FindNote(Tag(Item))) note->Beenden1Click();
+void TfrmMain::RemoveNote(Tmemlet* Note) {
+    const auto it =
+        std::find_if(FNotes.begin(), FNotes.end(), [Note](const auto& n) { return n.get() == Note; });
+    if (it == FNotes.end()) return;
+    if (QAction* sub = FindNoteMenu(Note->Tag())) pop->removeAction(sub);
+    it->release()->deleteLater();
+    FNotes.erase(it);
 }
 
 void TfrmMain::AllToBackground() {
-    if (FBehindDepth > 0) {
-        ++FBehindDepth;
-        return;
-    }
-    for (Tmemlet* note : FNotes) {
-        note->SavedFormStyle = note->FormStyle();
-        note->SetBackground();
-    }
-    FBehindDepth = 1;
+    if (FBehindDepth++ > 0) return;
+    for (const auto& note : FNotes)
+        note->PutBehind();
 }
 
 void TfrmMain::RestoreOnTop() {
     if (FBehindDepth == 0 || --FBehindDepth > 0) return;
-    for (Tmemlet* note : FNotes) {
-        note->SetFormStyle(note->SavedFormStyle);
-        if (note->SavedFormStyle == fsStayOnTop)
-            note->SetOnTop();
-        else
-            note->SetBackground();
-    }
+    for (const auto& note : FNotes)
+        note->BringBack();
 }
 
 std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const {
-    TNoteRecord r;
-    r.Left = Note->Left();
-    r.Top = Note->Top();
-    r.Width = Note->width();
-    r.Height = Note->height();
-    r.NormalHeight = Note->NormalHeight;
-    r.Minimized = Note->IsMinimized;
     // While a dialog has put every note behind, a note is saved in its own style.
-    r.OnTop = NotesBehind() ? Note->SavedFormStyle == fsStayOnTop : Note->IsOnTop;
-    r.Visible = Note->isVisible();
-    TFontData font = Note->memo->Font();
-    font.Color = ColorToRGB(font.Color);
-    r.FontField = FontToStr(font);
-    r.Color = ColorToRGB(Note->memo->Color());
-    std::string rec = FormatNoteRecord(r);
-    if (WithText) rec += NoteTextTail(Note->memo->Text().toStdString());
+    std::string rec = FormatNoteRecord(Note->Record());
+    if (WithText) rec += NoteTextTail(Note->Text().toStdString());
     return rec;
 }
 

@@ -1,6 +1,6 @@
-// The main form: never shown, it is the hub of the program. It owns the tray menu with one submenu per
-// note, the save timer and the notes themselves; it numbers the notes, creates them from records, and keeps
-// them in the store file beside the program.
+// "Unit1": the main form (TfrmMain). Never shown, it is the hub of the program. It owns the tray menu with
+// one submenu per note, the save timer and the notes themselves; it numbers the notes, creates them from
+// records, and keeps them in the store file beside the program.
 #pragma once
 
 #include "Inicon.h"
@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct TMainEnv {
     bool PublishWindow = false;
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
     bool WatchSessionEnd = false;
+    // Notes print into this PDF file instead of on the default printer; empty: the default printer.
+    QString PrintToFile;
 
     // The store and the settings file beside the running program.
     static TMainEnv BesideProgram();
@@ -39,71 +42,50 @@ struct TMainEnv {
 // The program's icon, in the tray and on its windows.
 QIcon ProgramIcon();
 
+// The record text that asks CreateNote for a new note in the default appearance ("neu": new).
+inline constexpr const char* NewNoteRecord = "neu";
+
+// "frmMain": the main form.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(TMainEnv Env);
     ~TfrmMain() override;
 
-    TTrayIcon* TrayIcon1;
-    QMenu* pop;
-    QAction* N3;
-    QAction* Neu1;
-    QAction* N1;
-    QAction* Alleverborgen1;
-    QAction* Allesichtbar1;
-    QAction* N2;
-    QAction* Beenden1;
-    QTimer* Timer;
-    // The appearance of new notes ("Default") and whether closing a note asks first ("NoCloseQuery").
-    TIniCon IniCon{"IniCon"};
-    TIniCon iniAbfrage{"iniAbfrage"};
-    // The question before a note is deleted; one for the program.
-    TfrmAbfrage* frmAbfrage = nullptr;
-    // The number of the note created last; 100 at start.
-    int NextNumber = 100;
+    // Despite its name, the number of the note created last; 100 at start, the next note gets one more.
+    int NextNumber() const { return FNextNumber; }
     // Some note's text changed since the last timed save.
-    bool NotesChanged = false;
+    bool NotesChanged() const { return FNotesChanged; }
+    // "frmAbfrage": the close question, asked before a note is deleted; one for the program.
+    TfrmAbfrage* frmAbfrage() const { return FfrmAbfrage.get(); }
 
     // The notes, in creation order.
-    const std::vector<Tmemlet*>& Notes() const { return FNotes; }
+    std::vector<Tmemlet*> Notes() const;
 
-    // Creates a note from a record; "neu" asks for a new note in the default appearance.
+    // Creates a note from a record; NewNoteRecord asks for a new note in the default appearance.
     Tmemlet* CreateNote(const std::string& RecordText);
+    // The tray submenu of the note with Number, or null.
     QAction* FindNoteMenu(int Number) const;
     Tmemlet* FindNote(int Number) const;
-    // Takes a closed note out of the notes and its submenu out of the tray menu.
-    void RemoveNote(Tmemlet* Note);
 
-    // The tray menu's commands; a double click on the icon is "New".
+    // The tray menu's commands ("pop"). A double click on the tray icon (TrayIcon1) makes a new note, as
+    // "New" (Neu1) does.
     void TrayIcon1DblClick();
-    void Alleverborgen1Click();
-    void Allesichtbar1Click();
-    void Beenden1Click();
+    void Alleverborgen1Click(); // "alle verborgen": All hidden
+    void Allesichtbar1Click();  // "alle sichtbar": All visible
+    void Beenden1Click();       // "Beenden": Exit
     void HideAllNotes();
     void ShowAllNotes();
-
-    // The state items of a note's tray submenu; each decides by the clicked item's own tick.
-    void NoteMenuVisibleClick(QAction* Item);
-    void NoteMenuOnTopClick(QAction* Item);
-    void NoteMenuMinimizedClick(QAction* Item);
-    void NoteMenuPrintClick(QAction* Item);
-    void NoteMenuCloseClick(QAction* Item);
-
-    // Every note behind other windows while a dialog is open, and back as it was afterwards. Nested calls
-    // count: the notes come back with the last RestoreOnTop.
-    void AllToBackground();
-    void RestoreOnTop();
-    // Between the two: each note's own style is its SavedFormStyle.
-    bool NotesBehind() const { return FBehindDepth > 0; }
 
     std::string EncodeNoteRecord(const Tmemlet* Note, bool WithText) const;
 
     void LoadNotes();
     void SaveNotes();
+    // The save timer's tick: saves when a text changed since the last tick.
     void TimerTimer();
+    // The main form's close query: saves the store and lets the form close; a failed save raises.
     void FormCloseQuery(bool& CanClose);
-    // Saves before the session ends; 1 when it may end, 0 when the save failed.
+    // The session-end query: saves before the session ends; 1 when it may end, 0 when the save failed.
     int WMQueryEndSession();
 
     // Closes the main form as "Exit" does: the close query saves the store; on success Closed follows.
@@ -118,10 +100,20 @@ signals:
 
 private:
     void FormCreate();
-    void BuildNoteMenu(int Number);
+    void AddNoteMenu(Tmemlet* Note);
     void MoveOffOtherNotes(Tmemlet* Note);
-    // Runs one of two operations on the item's note, chosen by the item's tick.
-    void RunByTick(QAction* Item, void (Tmemlet::*IfTicked)(), void (Tmemlet::*IfNotTicked)());
+    // What the main form does on a note's signals.
+    void ConnectNote(Tmemlet* Note);
+    void NoteTextChanged(Tmemlet* Note);
+    void NoteCloseRequested(Tmemlet* Note);
+    void NoteDefineDefault(Tmemlet* Note);
+    // Takes a closed note out of the notes and its submenu out of the tray menu; the note is deleted once
+    // the event that closed it has finished.
+    void RemoveNote(Tmemlet* Note);
+    // Every note behind other windows while a dialog is open, and back as it was afterwards. Nested calls
+    // count: the notes come back with the last RestoreOnTop.
+    void AllToBackground();
+    void RestoreOnTop();
     std::string DefaultRecordForNew() const;
     void KeepUnreadStoreAside();
     // The first name beside the store, Memlets.dat.bak, .bak1 ..., that is not taken.
@@ -129,10 +121,33 @@ private:
     void CommitData(QSessionManager& Manager);
 
     TMainEnv FEnv;
-    std::vector<Tmemlet*> FNotes;
+    // The tray icon and its menu ("pop": popup menu), the notes' submenus above the fixed items; Qt children
+    // of the form.
+    TTrayIcon* TrayIcon1;
+    QMenu* pop;
+    QAction* N3;             // separator below the notes' submenus
+    QAction* Neu1;           // "Neu": New note
+    QAction* N1;             // separator
+    QAction* Alleverborgen1; // "alle verborgen": All hidden
+    QAction* Allesichtbar1;  // "alle sichtbar": All visible
+    QAction* N2;             // separator
+    QAction* Beenden1;       // "Beenden": Exit, saves and ends the program
+    // The timed save, every ten seconds when a text changed.
+    QTimer* Timer;
+    // Settings entries: "IniCon" the appearance of new notes (key Default), "iniAbfrage" ("Abfrage":
+    // question) whether closing a note goes without the question (key NoCloseQuery).
+    TIniCon IniCon{"IniCon"};
+    TIniCon iniAbfrage{"iniAbfrage"};
+    std::unique_ptr<TfrmAbfrage> FfrmAbfrage; // see frmAbfrage()
+    int FNextNumber = 100;
+    bool FNotesChanged = false;
+    // The notes in creation order; a closed note leaves at once and is deleted later.
+    std::vector<std::unique_ptr<Tmemlet>> FNotes;
     // The store could not be read completely at start: it is set aside before it is first overwritten.
     bool FStoreUnread = false;
+    // Dialogs now open that keep every note behind.
     int FBehindDepth = 0;
-    TSessionEnd* FSessionEnd = nullptr;
-    TWindowBusServer* FWindowBus = nullptr;
+    // Watching for the end of the session, and the window offered on the session bus; only when FEnv asks.
+    std::unique_ptr<TSessionEnd> FSessionEnd;
+    std::unique_ptr<TWindowBusServer> FWindowBus;
 };

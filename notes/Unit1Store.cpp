@@ -1,10 +1,10 @@
-// The store file: every note's record and text, beside the program. Read once at start, written ten seconds
-// after a text change, when the main form closes and when the session ends.
+// The main form's (Unit1's) store commands. The store file: every note's record and text, beside the program.
+// Read once at start, written ten seconds after a text change, when the main form closes and when the session
+// ends.
 #include "Unit1.h"
 
 #include "Application.h"
 #include "NoteStore.h"
-#include "RichEdit.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "minForm.h"
@@ -28,8 +28,7 @@ void TfrmMain::LoadNotes() {
     }
     const TStoreContent store = ParseStore(bytes);
     for (const TStoredNote& stored : store.Notes) {
-        Tmemlet* note = CreateNote(stored.Record);
-        note->memo->setPlainText(QString::fromStdString(stored.Text));
+        CreateNote(stored.Record)->SetText(QString::fromStdString(stored.Text));
     }
     if (store.Unused) {
         FStoreUnread = true;
@@ -64,15 +63,15 @@ void TfrmMain::SaveNotes() {
     std::vector<TStoredNote> notes;
     notes.reserve(Notes().size());
     for (const Tmemlet* note : Notes())
-        notes.push_back({EncodeNoteRecord(note, false), note->memo->Text().toStdString()});
+        notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
 }
 
 void TfrmMain::TimerTimer() {
-    if (!NotesChanged) return;
-    NotesChanged = false;
+    if (!FNotesChanged) return;
+    FNotesChanged = false;
     SaveNotes();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "NotePlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -41,16 +42,6 @@ void TfrmAbfrage::showEvent(QShowEvent* Event) {
 void TfrmAbfrage::FormShow() {
     Dialogs().MessageBeep(MB_ICONASTERISK);
     BitBtn3->setFocus();
-}
-
-QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen) {
-    int left = Point.x() - Size.width() / 2;
-    if (left < 0) left = 0;
-    if (Screen.width() < left + Size.width()) left = Screen.width() - Size.width();
-    int top = Point.y() - Size.height() / 2;
-    if (top < 0) top = 0;
-    if (Screen.height() < top + Size.height()) top = Screen.height() - Size.height();
-    return {left, top};
 }
 
 void CenterOnPoint(QWidget* Control, QPoint Point) {

@@ -1,25 +1,21 @@
-// The question before a note is deleted: delete it, keep it, or only hide it.
+// "abfrage" (question): the close question, asked before a note is deleted: delete it, keep it, or only
+// hide it.
 #pragma once
 
 #include <QDialog>
 #include <QPoint>
-#include <QSize>
 
 class QLabel;
 class QPushButton;
 
-// The answers, as the dialog's results.
+// The answers to the question (Abfrage), as the dialog's results.
 enum TAbfrageResult { arYes = 1, arNo = 2, arHideOnly = 4 };
 
+// "Abfrage": the question. Its controls are found by their object names, Label1 and BitBtn1 to BitBtn3.
 class TfrmAbfrage : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAbfrage(QWidget* Parent = nullptr);
-
-    QLabel* Label1;
-    QPushButton* BitBtn1; // "&Yes"
-    QPushButton* BitBtn2; // "&No", also Escape and the close box
-    QPushButton* BitBtn3; // "&Hide only", the default
 
     void reject() override;
 
@@ -28,10 +24,12 @@ protected:
 
 private:
     void FormShow();
+
+    QLabel* Label1;       // the question's text
+    QPushButton* BitBtn1; // "&Yes"
+    QPushButton* BitBtn2; // "&No", also Escape and the close box
+    QPushButton* BitBtn3; // "&Hide only", the default
 };
 
-// The top-left corner that puts a window of Size with its centre on Point, as far as a screen of Screen
-// allows; a window larger than the screen keeps its right or bottom edge on the screen's.
-QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen);
-// Places Control so, on the primary screen.
+// Places Control with its centre on Point, kept on the primary screen (CenterOnPoint of NotePlacement.h).
 void CenterOnPoint(QWidget* Control, QPoint Point);

@@ -4,8 +4,9 @@
 #include "HitTest.h"
 #include "Menus.h"
 #include "NoteFrame.h"
+#include "OnSignal.h"
 #include "RichEdit.h"
-#include "Unit1.h"
+#include "uNoteRec.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -28,62 +29,100 @@ TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGly
 
 } // namespace
 
-QAction* Tmemlet::AddItem(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
-    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator()
-                                                               : Menu->addAction(QString::fromUtf8(Caption));
-    a->setObjectName(QLatin1String(Name));
-    if (Handler) connect(a, &QAction::triggered, this, [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+QAction* Tmemlet::AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
+    QAction* a = AddMenuItem(Menu, Name, Caption);
+    OnSignal(a, &QAction::triggered, this, Handler);
     return a;
 }
 
 void Tmemlet::BuildContextMenu() {
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
-    ffnen1 = AddItem(pop, "ffnen1", "Open...", &Tmemlet::ffnen1Click);
-    Speichern1 = AddItem(pop, "Speichern1", "Save...", &Tmemlet::Speichern1Click);
-    AddItem(pop, "N1", "-");
-    Ausschneiden1 = AddItem(pop, "Ausschneiden1", "Cut", &Tmemlet::Ausschneiden1Click);
-    Einfgen1 = AddItem(pop, "Einfgen1", "Paste", &Tmemlet::Einfgen1Click);
-    Kopieren1 = AddItem(pop, "Kopieren1", "Copy", &Tmemlet::Kopieren1Click);
-    Lschen1 = AddItem(pop, "Lschen1", "Delete", &Tmemlet::Lschen1Click);
-    AddItem(pop, "N2", "-");
+    ffnen1 = AddCommand(pop, "ffnen1", "Open...", &Tmemlet::ffnen1Click);
+    Speichern1 = AddCommand(pop, "Speichern1", "Save...", &Tmemlet::Speichern1Click);
+    AddMenuItem(pop, "N1", "-");
+    Ausschneiden1 = AddCommand(pop, "Ausschneiden1", "Cut", &Tmemlet::Ausschneiden1Click);
+    Einfgen1 = AddCommand(pop, "Einfgen1", "Paste", &Tmemlet::Einfgen1Click);
+    Kopieren1 = AddCommand(pop, "Kopieren1", "Copy", &Tmemlet::Kopieren1Click);
+    Lschen1 = AddCommand(pop, "Lschen1", "Delete", &Tmemlet::Lschen1Click);
+    AddMenuItem(pop, "N2", "-");
     QMenu* properties = pop->addMenu(QStringLiteral("Properties"));
     properties->setObjectName(QStringLiteral("PropertiesMenu"));
     Eigenschaften1 = properties->menuAction();
     Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
-    ImmerimVordergrund = AddItem(properties, "ImmerimVordergrund", "Always on top", &Tmemlet::spTopClick);
-    ImmerimVordergrund->setCheckable(true);
-    ImmerimVordergrund->setChecked(true);
-    AddItem(properties, "N4", "-");
-    Schriftart1 = AddItem(properties, "Schriftart1", "Font...", &Tmemlet::Schriftart1Click);
-    Farbe1 = AddItem(properties, "Farbe1", "Color...", &Tmemlet::Farbe1Click);
-    AddItem(properties, "N5", "-");
-    definiereStandard1 = AddItem(properties, "definiereStandard1", "Define default", &Tmemlet::definiereStandard1Click);
-    AddItem(pop, "N3", "-");
-    Drucken1 = AddItem(pop, "Drucken1", "Print", &Tmemlet::Drucken1Click);
-    AddItem(pop, "N6", "-");
-    Minimieren1 = AddItem(pop, "Minimieren1", "Minimize", &Tmemlet::Minimieren1Click);
-    Schlieen1 = AddItem(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
-    Beenden1 = AddItem(pop, "Beenden1", "Close", &Tmemlet::Beenden1Click);
+    properties->addAction(ImmerimVordergrund);
+    AddMenuItem(properties, "N4", "-");
+    Schriftart1 = AddCommand(properties, "Schriftart1", "Font...", &Tmemlet::Schriftart1Click);
+    Farbe1 = AddCommand(properties, "Farbe1", "Color...", &Tmemlet::Farbe1Click);
+    AddMenuItem(properties, "N5", "-");
+    definiereStandard1 =
+        AddCommand(properties, "definiereStandard1", "Define default", &Tmemlet::definiereStandard1Click);
+    AddMenuItem(pop, "N3", "-");
+    Drucken1 = AddCommand(pop, "Drucken1", "Print", &Tmemlet::Drucken1Click);
+    AddMenuItem(pop, "N6", "-");
+    Minimieren1 = AddCommand(pop, "Minimieren1", "Minimize", &Tmemlet::Minimieren1Click);
+    Schlieen1 = AddCommand(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
+    Beenden1 = AddCommand(pop, "Beenden1", "Close", &Tmemlet::Beenden1Click);
 
-    connect(pop, &QMenu::aboutToShow, this, [this] { Guarded([this] { popPopup(); }); });
+    OnSignal(pop, &QMenu::aboutToShow, this, &Tmemlet::popPopup);
     // The menu belongs to the text field: it opens on a right click there, not on the caption strip.
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pop->popup(memo->mapToGlobal(p)); });
 }
 
-Tmemlet::Tmemlet(TfrmMain* Main)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(Main) {
-    setObjectName(QStringLiteral("memlet"));
-    setWindowTitle(QStringLiteral("memlet"));
+void Tmemlet::BuildStateItems() {
+    // One item per state: a menu ticks it before it reports the click, so the tick it has then is the state
+    // asked for; the state operations tick it when the state changes otherwise.
+    struct TItem {
+        QAction*& Item;
+        const char* Name;
+        const char* Caption;
+        bool Ticked;
+        void (Tmemlet::*IfTicked)();
+        void (Tmemlet::*IfNotTicked)();
+    };
+    const TItem items[] = {
+        {VisibleItem, "VisibleItem", "Visible", true, &Tmemlet::ShowNote, &Tmemlet::HideNote},
+        {ImmerimVordergrund, "ImmerimVordergrund", "Always on top", true, &Tmemlet::SetOnTop,
+         &Tmemlet::SetBackground},
+        {FoldedItem, "FoldedItem", "Minimized", false, &Tmemlet::MinimizeNote, &Tmemlet::MaximizeNote},
+    };
+    for (const TItem& it : items) {
+        QAction* a = new QAction(QString::fromUtf8(it.Caption), this);
+        a->setObjectName(QLatin1String(it.Name));
+        a->setCheckable(true);
+        a->setChecked(it.Ticked);
+        const auto ifTicked = it.IfTicked;
+        const auto ifNotTicked = it.IfNotTicked;
+        OnSignal(a, &QAction::triggered, this,
+                 [this, a, ifTicked, ifNotTicked] { (this->*(a->isChecked() ? ifTicked : ifNotTicked))(); });
+        it.Item = a;
+    }
+}
+
+void Tmemlet::FillTrayMenu(QMenu* Menu) const {
+    Menu->addAction(VisibleItem);
+    Menu->addAction(ImmerimVordergrund);
+    Menu->addAction(FoldedItem);
+    Menu->addSeparator();
+    Menu->addAction(Drucken1);
+    Menu->addSeparator();
+    Menu->addAction(Beenden1);
+}
+
+Tmemlet::Tmemlet(int Number, QString PrintToFile)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FTag(Number),
+      FPrintToFile(std::move(PrintToFile)) {
+    setObjectName(QLatin1String(NoteObjectName));
+    setWindowTitle(QLatin1String(NoteObjectName));
     setMouseTracking(true);
     // A note is seldom the active window (a new one is shown without the focus); its button hints show all
     // the same while the pointer rests on a button.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(198, 115);
 
-    topLabel = new QLabel(QStringLiteral("1"), this);
+    topLabel = new QLabel(QStringLiteral("Memlet Nr. %1").arg(Number - 100), this);
     topLabel->setObjectName(QStringLiteral("topLabel"));
     topLabel->setTextFormat(Qt::PlainText);
     topLabel->setWordWrap(true);
@@ -115,12 +154,13 @@ Tmemlet::Tmemlet(TfrmMain* Main)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(memo);
 
+    BuildStateItems();
     BuildContextMenu();
-    connect(spHide, &QAbstractButton::clicked, this, [this] { Guarded([this] { spHideClick(); }); });
-    connect(spMinMax, &QAbstractButton::clicked, this, [this] { Guarded([this] { spMinMaxClick(); }); });
-    connect(spTop, &QAbstractButton::clicked, this, [this] { Guarded([this] { spTopClick(); }); });
-    connect(spClose, &QAbstractButton::clicked, this, [this] { Guarded([this] { Beenden1Click(); }); });
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { memoChange(); }); });
+    OnSignal(spHide, &QAbstractButton::clicked, this, &Tmemlet::spHideClick);
+    OnSignal(spMinMax, &QAbstractButton::clicked, this, &Tmemlet::spMinMaxClick);
+    OnSignal(spTop, &QAbstractButton::clicked, this, &Tmemlet::spTopClick);
+    OnSignal(spClose, &QAbstractButton::clicked, this, &Tmemlet::Beenden1Click);
+    OnSignal(memo, &QPlainTextEdit::textChanged, this, &Tmemlet::memoChange);
 
     FormCreate();
 }
@@ -128,25 +168,22 @@ Tmemlet::Tmemlet(TfrmMain* Main)
 Tmemlet::~Tmemlet() = default;
 
 void Tmemlet::FormCreate() {
-    IsOnTop = true;
-    IsMinimized = false;
-    NormalHeight = height();
+    FIsOnTop = true;
+    FIsMinimized = false;
+    FNormalHeight = height();
     UpdateSizeLimits();
     FormResize();
 }
 
 void Tmemlet::UpdateSizeLimits() {
     // The window manager learns the limits too, so that its own resizing keeps them.
-    setMinimumSize(NoteMinWidth, IsMinimized ? NoteFoldedHeight : NoteMinHeight);
+    setMinimumSize(NoteMinWidth, FIsMinimized ? NoteFoldedHeight : NoteMinHeight);
 }
 
 void Tmemlet::SetColor(TColor Color) {
     FColor = Color;
     update();
 }
-
-void Tmemlet::SetLeft(int Left) { move(Left, y()); }
-void Tmemlet::SetTop(int Top) { move(x(), Top); }
 
 void Tmemlet::SetWidth(int Width) {
     resize(Width, height());
@@ -161,7 +198,7 @@ void Tmemlet::SetHeight(int Height) {
 
 void Tmemlet::FormResize() {
     if (FInLayout) return;
-    if (!IsMinimized && height() < NoteMinHeight) SetHeight(NoteMinHeight);
+    if (!FIsMinimized && height() < NoteMinHeight) SetHeight(NoteMinHeight);
     if (width() < NoteMinWidth) SetWidth(NoteMinWidth);
     const int W = width();
     const int H = height();
@@ -172,7 +209,7 @@ void Tmemlet::FormResize() {
     if (l.LabelWidth > 0) topLabel->resize(l.LabelWidth, NoteLabelHeight);
     Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
     FInLayout = false;
-    if (!IsMinimized) NormalHeight = H;
+    if (!FIsMinimized) FNormalHeight = H;
 }
 
 void Tmemlet::SetFormStyle(TFormStyle Style) {
@@ -192,67 +229,85 @@ void Tmemlet::SetFormStyle(TFormStyle Style) {
     }
 }
 
-void Tmemlet::TickTrayItem(int Index, bool Checked) {
-    QAction* sub = FMain->FindNoteMenu(Tag);
-    if (!sub || !sub->menu()) return;
-    const auto items = sub->menu()->actions();
-    if (Index < items.size()) items[Index]->setChecked(Checked);
-}
-
 void Tmemlet::MinimizeNote() {
-    IsMinimized = true;
+    FIsMinimized = true;
     spMinMax->SetGlyph(iMini);
     spMinMax->SetHint(QStringLiteral("Maximize"));
-    NormalHeight = height();
+    FNormalHeight = height();
     SetHeight(NoteFoldedHeight);
     // Folded, the strip keeps its height whatever the window manager is asked.
     setMaximumHeight(NoteFoldedHeight);
-    TickTrayItem(nmMinimized, true);
+    FoldedItem->setChecked(true);
 }
 
 void Tmemlet::MaximizeNote() {
-    IsMinimized = false;
+    FIsMinimized = false;
     spMinMax->SetGlyph(iMaxi);
     spMinMax->SetHint(QStringLiteral("Minimize"));
     setMaximumHeight(QWIDGETSIZE_MAX);
-    SetHeight(NormalHeight);
-    TickTrayItem(nmMinimized, false);
+    SetHeight(FNormalHeight);
+    FoldedItem->setChecked(false);
 }
 
 void Tmemlet::SetOnTop() { ApplyOnTop(true); }
 void Tmemlet::SetBackground() { ApplyOnTop(false); }
 
 void Tmemlet::ApplyOnTop(bool OnTop) {
-    IsOnTop = OnTop;
+    FIsOnTop = OnTop;
     spTop->SetGlyph(OnTop ? iTop : iNotop);
     spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
     ImmerimVordergrund->setChecked(OnTop);
     SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
     // Chosen while a dialog keeps every note behind: the style the note gets back afterwards.
-    if (FMain->NotesBehind()) SavedFormStyle = FFormStyle;
-    TickTrayItem(nmOnTop, OnTop);
+    if (FBehind) FSavedFormStyle = FFormStyle;
+}
+
+void Tmemlet::PutBehind() {
+    FSavedFormStyle = FFormStyle;
+    SetBackground();
+    FBehind = true;
+}
+
+void Tmemlet::BringBack() {
+    if (!FBehind) return;
+    FBehind = false;
+    SetFormStyle(FSavedFormStyle);
+    if (FSavedFormStyle == fsStayOnTop)
+        SetOnTop();
+    else
+        SetBackground();
 }
 
 void Tmemlet::ShowNote() {
-    TickTrayItem(nmVisible, true);
+    VisibleItem->setChecked(true);
     show();
     raise();
 }
 
 void Tmemlet::HideNote() {
-    TickTrayItem(nmVisible, false);
+    VisibleItem->setChecked(false);
     hide();
 }
 
+void Tmemlet::ShowOrHide(bool Visible, bool Quietly) {
+    // A new note made from the tray appears without taking the focus from where the user is.
+    setAttribute(Qt::WA_ShowWithoutActivating, Quietly);
+    if (Visible)
+        ShowNote();
+    else
+        HideNote();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void Tmemlet::spMinMaxClick() {
-    if (IsMinimized)
+    if (FIsMinimized)
         MaximizeNote();
     else
         MinimizeNote();
 }
 
 void Tmemlet::spTopClick() {
-    if (IsOnTop)
+    if (FIsOnTop)
         SetBackground();
     else
         SetOnTop();
@@ -264,18 +319,64 @@ void Tmemlet::Schlieen1Click() { HideNote(); }
 
 void Tmemlet::memoChange() {
     topLabel->setText(memo->FirstLine());
-    if (QAction* sub = FMain->FindNoteMenu(Tag)) SetMenuCaption(sub, topLabel->text());
-    FMain->NotesChanged = true;
+    emit TextChanged();
+}
+
+QString Tmemlet::Caption() const {
+    return topLabel->text();
+}
+QString Tmemlet::Text() const {
+    return memo->Text();
+}
+void Tmemlet::SetText(const QString& Text) {
+    memo->setPlainText(Text);
+}
+
+TNoteRecord Tmemlet::Record() const {
+    TNoteRecord r;
+    r.Left = Left();
+    r.Top = Top();
+    r.Width = width();
+    r.Height = height();
+    r.NormalHeight = FNormalHeight;
+    r.Minimized = FIsMinimized;
+    r.OnTop = FBehind ? FSavedFormStyle == fsStayOnTop : FIsOnTop;
+    r.Visible = isVisible();
+    TFontData font = memo->Font();
+    font.Color = ColorToRGB(font.Color);
+    r.FontField = FontToStr(font);
+    r.Color = ColorToRGB(memo->Color());
+    return r;
+}
+
+void Tmemlet::TakeRecord(const TNoteRecord& r) {
+    // Folded first, so that the height below is not taken for the unfolded one.
+    FIsMinimized = r.Minimized;
+    SetWidth(r.Width);
+    SetHeight(r.Minimized ? r.NormalHeight : r.Height);
+    FNormalHeight = r.NormalHeight;
+    if (r.Minimized)
+        MinimizeNote();
+    else
+        MaximizeNote();
+    if (r.OnTop)
+        SetOnTop();
+    else
+        SetBackground();
+    TFontData font = memo->Font();
+    StrToFont(font, r.FontField);
+    memo->SetFont(font);
+    memo->SetColor(r.Color);
+    move(r.Left, r.Top);
 }
 
 void Tmemlet::FormClose() {
-    FMain->RemoveNote(this);
-    // The window goes once the event that closed it has finished.
-    deleteLater();
+    // Whoever owns the note takes it out and deletes it once the event that closed it has finished.
+    emit Closed();
 }
 
 int Tmemlet::HitTest(QPoint Pos) const {
-    return NoteHitTest(Pos.x(), Pos.y(), width(), height(), IsMinimized, HTCLIENT);
+    return NoteHitTest(Pos.x(), Pos.y(), width(), height(), FIsMinimized, HTCLIENT);
 }
 
 void Tmemlet::paintEvent(QPaintEvent*) {

@@ -1,6 +1,10 @@
-// The note window: a borderless window with a thin frame, a 14-pixel caption strip with the first line of
-// the note and four buttons, and the text field below. It is moved by its caption strip and resized by its
-// edges and corners; it can be folded to the strip, kept on top or behind, and hidden.
+// "minForm": the note window, Tmemlet ("memlet"): a borderless window with a thin frame, a 14-pixel caption
+// strip with the first line of the note and four buttons, and the text field below. It is moved by its
+// caption strip and resized by its edges and corners; it can be folded to the strip, kept on top or behind,
+// and hidden.
+//
+// A note knows nothing of the main form: it announces what happened by its signals, and offers its states
+// as checkable items that the main form puts into the note's tray submenu.
 #pragma once
 
 #include "SpeedButton.h"
@@ -11,14 +15,16 @@
 #include <QWidget>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class TRichEdit;
-class TfrmMain;
+struct TNoteRecord;
 
+// How a window stacks: fsStayOnTop above other windows, fsNormal among them. A note is never an MDI window.
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
-// The button symbols.
+// The button symbols: iMaxi unfolds ("maximize"), iMini folds ("minimize"), iTop is on top, iNotop behind.
 inline constexpr TGlyph iMaxi = GlyphFromPixels({{3, 2}, {2, 3}, {4, 3}, {1, 4}, {5, 4}});
 inline constexpr TGlyph iMini = GlyphFromPixels({{1, 2}, {5, 2}, {2, 3}, {4, 3}, {3, 4}});
 inline constexpr TGlyph iTop = GlyphFromPixels({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 2}, {5, 2}, {1, 3},
@@ -29,46 +35,36 @@ inline constexpr TGlyph HideGlyph = GlyphFromPixels({{3, 3}});
 inline constexpr TGlyph CloseGlyph =
     GlyphFromPixels({{1, 1}, {5, 1}, {2, 2}, {4, 2}, {3, 3}, {2, 4}, {4, 4}, {1, 5}, {5, 5}});
 
-// Indexes of the items in a note's tray submenu.
-enum TNoteMenuIndex { nmVisible = 0, nmOnTop = 1, nmMinimized = 2, nmPrint = 4, nmClose = 6 };
+// A note window's object name and title, by which tests and the window manager tell notes apart.
+inline constexpr const char* NoteObjectName = "memlet";
 
+// "memlet": one note window.
 class Tmemlet : public QWidget {
     Q_OBJECT
 public:
-    explicit Tmemlet(TfrmMain* Main);
+    // Number: the note's number (its Tag). PrintToFile: print into this PDF file instead of on the default
+    // printer; empty: the default printer.
+    Tmemlet(int Number, QString PrintToFile);
     ~Tmemlet() override;
 
-    int Tag = 0;
-    bool IsMinimized = false;
-    bool IsOnTop = false;
-    int NormalHeight = 0;
-    TFormStyle SavedFormStyle = fsStayOnTop;
+    // "Tag": the note's number, 101 for the first note of a run; its caption shows the number less 100.
+    int Tag() const { return FTag; }
+    // Folded to its caption strip ("minimized").
+    bool IsMinimized() const { return FIsMinimized; }
+    bool IsOnTop() const { return FIsOnTop; }
+    // The unfolded height, kept while the note is folded.
+    int NormalHeight() const { return FNormalHeight; }
+    // The caption strip's text: "Memlet Nr. n" until the text is first changed, then its first shown line.
+    QString Caption() const;
 
-    QLabel* topLabel;
-    QWidget* Panel2;
-    TSpeedButton* spHide;
-    TSpeedButton* spMinMax;
-    TSpeedButton* spTop;
-    TSpeedButton* spClose;
-    QWidget* Panel3;
-    TRichEdit* memo;
-    // The text field's context menu.
-    QMenu* pop;
-    QAction* ffnen1;
-    QAction* Speichern1;
-    QAction* Ausschneiden1;
-    QAction* Einfgen1;
-    QAction* Kopieren1;
-    QAction* Lschen1;
-    QAction* Eigenschaften1;
-    QAction* ImmerimVordergrund;
-    QAction* Schriftart1;
-    QAction* Farbe1;
-    QAction* definiereStandard1;
-    QAction* Drucken1;
-    QAction* Minimieren1;
-    QAction* Schlieen1;
-    QAction* Beenden1;
+    // The note's record: place, size, states, font and colour. While a dialog keeps every note behind
+    // (PutBehind), the on-top state is the one the note gets back afterwards.
+    TNoteRecord Record() const;
+    // Takes the size, fold state, on-top state, font, colour and place of Record; not its visibility.
+    void TakeRecord(const TNoteRecord& Record);
+    // The text as typed, each line break as "\n".
+    QString Text() const;
+    void SetText(const QString& Text);
 
     // The frame's colour (the caption strip and the margins).
     TColor Color() const { return FColor; }
@@ -76,46 +72,78 @@ public:
 
     int Left() const { return x(); }
     int Top() const { return y(); }
-    void SetLeft(int Left);
-    void SetTop(int Top);
     void SetWidth(int Width);
     void SetHeight(int Height);
 
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Style);
 
+    // Folds the note to its caption strip.
     void MinimizeNote();
+    // Unfolds the note to its unfolded height.
     void MaximizeNote();
     void SetOnTop();
     void SetBackground();
     void ShowNote();
     void HideNote();
+    // Shows the note, without taking the focus when Quietly, or hides it.
+    void ShowOrHide(bool Visible, bool Quietly);
 
+    // Puts the note behind other windows while a dialog is open, keeping its own style to come back to.
+    void PutBehind();
+    // Gives the note back the style it had before PutBehind, or chose meanwhile.
+    void BringBack();
+
+    // Puts the note's items into its tray submenu: its states as checkable items (visible, on top, folded;
+    // the on-top item is the context menu's own), then "Print" and "Close", as in the context menu.
+    void FillTrayMenu(QMenu* Menu) const;
+
+    // Asks Question, centred on the note, and gives its answer. A close of the note that comes meanwhile
+    // waits until the question is answered.
+    int Ask(QDialog* Question);
+
+    // The caption buttons: spMinMax folds or unfolds, spTop toggles on top, spHide hides.
     void spMinMaxClick();
     void spTopClick();
     void spHideClick();
+    // The context menu's "Minimize" (Minimieren1) folds, "Hide" (Schlieen1) hides.
     void Minimieren1Click();
     void Schlieen1Click();
+    // The text field changed: the caption follows, and TextChanged is sent.
     void memoChange();
 
-    // The context menu's commands.
-    void popPopup();
-    void ffnen1Click();
-    void Speichern1Click();
-    void Ausschneiden1Click();
-    void Einfgen1Click();
-    void Kopieren1Click();
-    void Lschen1Click();
-    void Drucken1Click();
-    void Schriftart1Click();
-    void Farbe1Click();
+    // The context menu's commands (the menu is "pop"); each is named after its item.
+    void popPopup();           // before the menu opens: enables what applies
+    void ffnen1Click();        // "Öffnen": Open...
+    void Speichern1Click();    // "Speichern": Save...
+    void Ausschneiden1Click(); // "Ausschneiden": Cut
+    void Einfgen1Click();      // "Einfügen": Paste
+    void Kopieren1Click();     // "Kopieren": Copy
+    void Lschen1Click();       // "Löschen": Delete
+    void Drucken1Click();      // "Drucken": Print
+    void Schriftart1Click();   // "Schriftart": Font...
+    void Farbe1Click();        // "Farbe": Colour...
+    // "definiere Standard": makes this note's look the default of new notes.
     void definiereStandard1Click();
-    // "Close": asks first, unless the settings say not to, then deletes, keeps or hides the note.
+    // "Beenden": Close. Announces CloseRequested; the main form asks first unless the settings say not to.
     void Beenden1Click();
 
     // The zone of a point of the window, relative to its top-left corner.
     int HitTest(QPoint Pos) const;
     void FormResize();
+
+signals:
+    // The text changed; the caption follows its first shown line.
+    void TextChanged();
+    // "Close" was chosen (context menu, caption button or tray submenu).
+    void CloseRequested();
+    // "Define default" was chosen.
+    void DefineDefaultRequested();
+    // A file, font or colour dialog of the note opens: every note is to go behind until DialogClosed.
+    void DialogOpened();
+    void DialogClosed();
+    // The window was closed: the note is to go, its deletion left to whoever owns it.
+    void Closed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -129,10 +157,10 @@ protected:
 private:
     void FormCreate();
     void BuildContextMenu();
-    QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)() = nullptr);
+    void BuildStateItems();
+    QAction* AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)());
     void FormClose();
-    void TickTrayItem(int Index, bool Checked);
-    // The on-top state with all its indicators: button symbol and hint, context-menu and tray ticks.
+    // The on-top state with all its indicators: button symbol and hint, and the item's tick.
     void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
 
@@ -144,7 +172,44 @@ private:
     int FDialogs = 0;
     bool FCloseAfterDialogs = false;
 
-    TfrmMain* FMain;
+    const int FTag;
+    const QString FPrintToFile;
+    bool FIsMinimized = false;
+    bool FIsOnTop = false;
+    int FNormalHeight = 0;
+    // Between PutBehind and BringBack: the style the note comes back to.
+    bool FBehind = false;
+    TFormStyle FSavedFormStyle = fsStayOnTop;
+
+    QLabel* topLabel; // the caption strip's text
+    QWidget* Panel2;  // the button bar on the caption strip
+    // The caption buttons ("sp": speed button).
+    TSpeedButton* spHide;        // hides the note
+    TSpeedButton* spMinMax;      // folds ("minimize") or unfolds ("maximize")
+    TSpeedButton* spTop;         // on top or behind
+    TSpeedButton* spClose;       // Close, as the context menu's
+    QWidget* Panel3;             // holds the text field
+    TRichEdit* memo;             // the text field
+    QMenu* pop;                  // the text field's context menu (popup menu); separators N1 to N6
+    QAction* ffnen1;             // "Öffnen": Open...
+    QAction* Speichern1;         // "Speichern": Save...
+    QAction* Ausschneiden1;      // "Ausschneiden": Cut, the selection or else the whole text
+    QAction* Einfgen1;           // "Einfügen": Paste
+    QAction* Kopieren1;          // "Kopieren": Copy, the selection or else the whole text
+    QAction* Lschen1;            // "Löschen": Delete, the selection or else the whole text
+    QAction* Eigenschaften1;     // "Eigenschaften": the Properties submenu
+    QAction* ImmerimVordergrund; // "immer im Vordergrund": Always on top; also in the tray submenu
+    QAction* Schriftart1;        // "Schriftart": Font...
+    QAction* Farbe1;             // "Farbe": Colour... of the text field's background
+    QAction* definiereStandard1; // "definiere Standard": Define default, this note's look for new notes
+    QAction* Drucken1;           // "Drucken": Print; also in the tray submenu
+    QAction* Minimieren1;        // "Minimieren": Minimize, folds; no toggle
+    QAction* Schlieen1;          // "Schließen": Hide, hides the note; it does not close it
+    QAction* Beenden1;           // "Beenden": Close; also in the tray submenu
+    // The tray submenu's state items "Visible" and "Minimized" (folded).
+    QAction* VisibleItem;
+    QAction* FoldedItem;
+
     TColor FColor = clActiveCaption;
     TFormStyle FFormStyle = fsStayOnTop;
     bool FInLayout = false;

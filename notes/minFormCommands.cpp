@@ -5,7 +5,6 @@
 #include "PrinterText.h"
 #include "RichEdit.h"
 #include "TextFile.h"
-#include "Unit1.h"
 #include "abfrage.h"
 
 #include <QClipboard>
@@ -28,10 +27,10 @@ class Tmemlet::TDialogScope {
     // each gets its style back, also when the command fails.
     TDialogScope(Tmemlet* Note, TNotes Notes) : FNote(Note), FBehind(Notes == NotesBehind) {
         ++FNote->FDialogs;
-        if (FBehind) FNote->FMain->AllToBackground();
+        if (FBehind) emit FNote->DialogOpened();
     }
     ~TDialogScope() {
-        if (FBehind) FNote->FMain->RestoreOnTop();
+        if (FBehind) emit FNote->DialogClosed();
         if (--FNote->FDialogs > 0 || !FNote->FCloseAfterDialogs) return;
         Tmemlet* note = FNote;
         QMetaObject::invokeMethod(
@@ -110,7 +109,7 @@ void Tmemlet::Speichern1Click() {
 }
 
 void Tmemlet::Drucken1Click() {
-    TPrinterText printer;
+    TPrinterText printer(FPrintToFile);
     printer.Open();
     printer.SetFont(memo->Font());
     for (const QString& line : memo->Lines()) printer.WriteLine(line);
@@ -128,24 +127,16 @@ void Tmemlet::Farbe1Click() {
 }
 
 void Tmemlet::definiereStandard1Click() {
-    FMain->IniCon.WriteValue(FMain->EncodeNoteRecord(FMain->FindNote(Tag), false));
+    emit DefineDefaultRequested();
 }
 
 void Tmemlet::Beenden1Click() {
-    if (FMain->iniAbfrage.ReadBoolValue()) {
-        close();
-        return;
-    }
-    CenterOnPoint(FMain->frmAbfrage, QPoint(x() + width() / 2, y() + height() / 2));
-    int answer;
-    {
-        // The question stays above the notes itself.
-        TDialogScope dialog(this, TDialogScope::KeepNotes);
-        answer = Dialogs().Modal(FMain->frmAbfrage);
-    }
-    switch (answer) {
-    case arYes: close(); break;
-    case arHideOnly: HideNote(); break;
-    default: break;
-    }
+    emit CloseRequested();
+}
+
+int Tmemlet::Ask(QDialog* Question) {
+    CenterOnPoint(Question, QPoint(x() + width() / 2, y() + height() / 2));
+    // The question stays above the notes itself.
+    TDialogScope dialog(this, TDialogScope::KeepNotes);
+    return Dialogs().Modal(Question);
 }

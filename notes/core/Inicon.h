@@ -4,10 +4,12 @@
 
 #include <string>
 
+// "IniCon": a connection to one entry of the INI (settings) file.
 class TIniCon {
 public:
     explicit TIniCon(std::string Name = {}) : Name(std::move(Name)) {}
 
+    // What the entry is called in the program (IniCon, iniAbfrage); the key when IniEntry is empty.
     std::string Name;
     // Empty: the settings file beside the program.
     std::string IniFileName;

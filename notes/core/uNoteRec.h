@@ -1,5 +1,5 @@
-// The note record: one line of 81 bytes in fixed-width fields that describes a note's place, size, states,
-// font and colour.
+// "uNoteRec" (unit: note record): the note record, one line of 81 bytes in fixed-width fields that describes
+// a note's place, size, states, font and colour.
 //
 //   1-4 left, 5-8 top, 9-12 width, 13-16 height, 17-20 unfolded height, 21 folded, 22 on top, 23 visible,
 //   24-55 font name, 56-57 font size, 58-61 bold/italic/underline/strikeout, 62-71 font colour,

@@ -1,7 +1,15 @@
 #include "Menus.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QVariant>
+
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption) {
+    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator()
+                                                              : Menu->addAction(QString::fromUtf8(Caption));
+    a->setObjectName(QLatin1String(Name));
+    return a;
+}
 
 void SetTag(QAction* Item, int Tag) { Item->setProperty("Tag", Tag); }
 

@@ -1,7 +1,13 @@
-// The number a menu item carries (its Tag); 0 when none was given.
+// Menu items: building a menu, the number an item carries, and captions shown as they are.
 #pragma once
 
 class QAction;
+class QMenu;
+
+// Appends an item named Name with Caption to Menu; the caption "-" makes a separator.
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption);
+
+// The number a menu item carries (its Tag); 0 when none was given.
 
 void SetTag(QAction* Item, int Tag);
 int Tag(const QAction* Item);

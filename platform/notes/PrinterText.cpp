@@ -10,18 +10,7 @@
 
 #include <stdexcept>
 
-namespace {
-QString& PrintFileName() {
-    static QString name;
-    return name;
-}
-} // namespace
-
-void SetPrintToFile(const QString& PdfFileName) {
-    PrintFileName() = PdfFileName;
-}
-
-TPrinterText::TPrinterText() = default;
+TPrinterText::TPrinterText(QString PdfFileName) : FPdfFileName(std::move(PdfFileName)) {}
 
 TPrinterText::~TPrinterText() {
     if (FPainter && FPainter->isActive()) FPainter->end();
@@ -30,10 +19,10 @@ TPrinterText::~TPrinterText() {
 void TPrinterText::Open() {
     if (FPainter) throw std::logic_error("TPrinterText::Open: a job is already open");
     std::unique_ptr<QPrinter> printer;
-    if (!PrintFileName().isEmpty()) {
+    if (!FPdfFileName.isEmpty()) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(PrintFileName());
+        printer->setOutputFileName(FPdfFileName);
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) throw EPrinter("Es ist kein Standarddrucker gewählt");

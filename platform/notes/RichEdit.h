@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+// Plain text only, whatever its name says.
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -15,9 +15,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <map>
-#include <memory>
-
 namespace {
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -110,6 +107,8 @@ private:
     QIcon FIcon;
 };
 
+} // namespace
+
 class TNotifyIcon : public QObject {
 public:
     explicit TNotifyIcon(const NOTIFYICONDATA& Data) : FData(Data) {
@@ -187,32 +186,27 @@ private:
     TTrayStandIn* FStandIn = nullptr;
 };
 
-using TKey = std::pair<TMessageWindow*, std::uint32_t>;
-std::map<TKey, std::unique_ptr<TNotifyIcon>>& Icons() {
-    static std::map<TKey, std::unique_ptr<TNotifyIcon>> icons;
-    return icons;
-}
-} // namespace
+TNotificationArea::TNotificationArea() = default;
+TNotificationArea::~TNotificationArea() = default;
 
-bool Shell_NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data) {
-    auto& icons = Icons();
+bool TNotificationArea::NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data) {
     const TKey key{Data.hWnd, Data.uID};
-    const auto it = icons.find(key);
+    const auto it = FIcons.find(key);
     switch (Message) {
     case NIM_ADD: {
-        if (it != icons.end() || !Data.hWnd) return false;
-        icons.emplace(key, std::make_unique<TNotifyIcon>(Data));
-        // An icon whose window goes away goes with it.
-        QObject::connect(Data.hWnd, &QObject::destroyed, [key] { Icons().erase(key); });
+        if (it != FIcons.end() || !Data.hWnd) return false;
+        FIcons.emplace(key, std::make_unique<TNotifyIcon>(Data));
+        // An icon whose window goes away goes with it; the connection ends with the area.
+        connect(Data.hWnd, &QObject::destroyed, this, [this, key] { FIcons.erase(key); });
         return true;
     }
     case NIM_MODIFY:
-        if (it == icons.end()) return false;
+        if (it == FIcons.end()) return false;
         it->second->Modify(Data);
         return true;
     case NIM_DELETE:
-        if (it == icons.end()) return false;
-        icons.erase(it);
+        if (it == FIcons.end()) return false;
+        FIcons.erase(it);
         return true;
     default: return false;
     }

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 constexpr std::uint32_t WM_USER = 0x0400;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
@@ -62,8 +65,25 @@ struct NOTIFYICONDATA {
     QPointer<QMenu> Menu;
 };
 
-// Adds, changes or removes the icon of (hWnd, uID). Mouse messages over the icon are posted to hWnd as
-// uCallbackMessage with the mouse message in LParam: a click as WM_LBUTTONUP, a double click as
-// WM_LBUTTONDBLCLK, the context request as WM_RBUTTONUP. False when the icon is already there (add) or
-// not there (modify, delete).
-bool Shell_NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data);
+class TNotifyIcon;
+
+// The icons one program shows in the notification area, by (hWnd, uID). An icon goes when its window goes,
+// and every icon goes with the area.
+class TNotificationArea : public QObject {
+    Q_OBJECT
+public:
+    TNotificationArea();
+    ~TNotificationArea() override;
+    TNotificationArea(const TNotificationArea&) = delete;
+    TNotificationArea& operator=(const TNotificationArea&) = delete;
+
+    // Adds, changes or removes the icon of (hWnd, uID). Mouse messages over the icon are posted to hWnd as
+    // uCallbackMessage with the mouse message in LParam: a click as WM_LBUTTONUP, a double click as
+    // WM_LBUTTONDBLCLK, the context request as WM_RBUTTONUP. False when the icon is already there (add) or
+    // not there (modify, delete).
+    bool NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data);
+
+private:
+    using TKey = std::pair<TMessageWindow*, std::uint32_t>;
+    std::map<TKey, std::unique_ptr<TNotifyIcon>> FIcons;
+};

@@ -12,12 +12,6 @@
 
 class CloseConfirmTest : public NotesFixture {
 protected:
-    Tmemlet* NewNote(QRect Place = {100, 100, 198, 115}, bool Visible = true) {
-        if (!Main) Start();
-        return Main->CreateNote(
-            Record(Place.x(), Place.y(), Place.width(), Place.height(), Place.height(), false, true, Visible));
-    }
-    void WriteIni(const std::string& Text) const { std::ofstream(IniPath(), std::ios::binary) << Text; }
     // Answers the question with Result and remembers where the dialog stood.
     void Answer(int Result) {
         Dialogs().Modal = [this, Result](QDialog* d) {
@@ -44,18 +38,18 @@ TEST_F(CloseConfirmTest, AnswersDecideTheNotesFate) {
         SCOPED_TRACE(c.Name);
         Start();
         Tmemlet* note = NewNote();
-        const int number = note->Tag;
+        const int number = note->Tag();
         Answer(c.Result);
-        note->spClose->click();
+        Child<TSpeedButton>(note, "spClose")->click();
         ASSERT_EQ(Asked.size(), 1u);
         Asked.clear();
         EXPECT_EQ(Main->FindNote(number) != nullptr, c.Exists);
         EXPECT_EQ(Main->FindNoteMenu(number) != nullptr, c.Exists);
         if (c.Exists) {
             EXPECT_EQ(note->isVisible(), c.Visible);
-            EXPECT_EQ(TrayTick(number, nmVisible), c.Visible);
+            EXPECT_EQ(TrayTick(number, "Visible"), c.Visible);
         }
-        EXPECT_FALSE(Main->NotesChanged);
+        EXPECT_FALSE(Main->NotesChanged());
     }
 }
 
@@ -68,7 +62,7 @@ TEST_F(CloseConfirmTest, NoCloseQuerySettingClosesAtOnce) {
         Dialogs().MessageBeep = [&](unsigned) { ++beeps; };
         Answer(arNo);
         Tmemlet* note = NewNote();
-        note->Beenden1->trigger();
+        Child<QAction>(note, "Beenden1")->trigger();
         EXPECT_TRUE(Asked.empty());
         EXPECT_EQ(beeps, 0);
         EXPECT_TRUE(Main->Notes().empty());
@@ -80,36 +74,40 @@ TEST_F(CloseConfirmTest, QuestionStandsOverTheNoteAlsoWhenItIsHidden) {
     Answer(arHideOnly);
     Tmemlet* note = NewNote({400, 300, 200, 100}, false);
     // "Close" from the tray submenu of a hidden note.
-    TrayItems(note->Tag)[nmClose]->trigger();
+    TrayItem(note->Tag(), "Close")->trigger();
     ASSERT_EQ(Asked.size(), 1u);
     // Centred on the note's centre, 500, 350.
     EXPECT_EQ(Asked[0].topLeft(), QPoint(500 - Asked[0].width() / 2, 350 - Asked[0].height() / 2));
     EXPECT_FALSE(note->isVisible());
-    EXPECT_EQ(Main->FindNote(note->Tag), note);
+    EXPECT_EQ(Main->FindNote(note->Tag()), note);
 }
 
 TEST_F(CloseConfirmTest, DialogLayoutAndKeys) {
     Start();
-    TfrmAbfrage* d = Main->frmAbfrage;
+    TfrmAbfrage* d = Main->frmAbfrage();
+    QPushButton* yes = Child<QPushButton>(d, "BitBtn1");
+    QPushButton* no = Child<QPushButton>(d, "BitBtn2");
+    QPushButton* hideOnly = Child<QPushButton>(d, "BitBtn3");
     EXPECT_EQ(d->windowTitle(), "Close");
     EXPECT_EQ(d->width(), 201);
     EXPECT_GE(d->height(), 70);
     EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(d->Label1->text(), "All data in this Memlet are deleted. Do you want to do that really?");
+    const QLabel* label = Child<QLabel>(d, "Label1");
+    EXPECT_EQ(label->text(), "All data in this Memlet are deleted. Do you want to do that really?");
     // The text is never cut: the label holds it whole.
-    EXPECT_GE(d->Label1->height(), d->Label1->heightForWidth(d->Label1->width()));
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     const struct {
         QPushButton* Button;
         const char* Caption;
         int Left, Width;
-    } buttons[] = {{d->BitBtn1, "&Yes", 5, 51}, {d->BitBtn2, "&No", 60, 51}, {d->BitBtn3, "&Hide only", 115, 81}};
+    } buttons[] = {{yes, "&Yes", 5, 51}, {no, "&No", 60, 51}, {hideOnly, "&Hide only", 115, 81}};
     for (const auto& b : buttons) {
         EXPECT_EQ(b.Button->text(), b.Caption);
         EXPECT_EQ(b.Button->x(), b.Left);
         EXPECT_EQ(b.Button->width(), b.Width);
         EXPECT_EQ(b.Button->height(), 20);
     }
-    EXPECT_TRUE(d->BitBtn3->isDefault());
+    EXPECT_TRUE(hideOnly->isDefault());
 
     int beeps = 0;
     Dialogs().MessageBeep = [&](unsigned type) { beeps += type == MB_ICONASTERISK; };
@@ -121,7 +119,7 @@ TEST_F(CloseConfirmTest, DialogLayoutAndKeys) {
         {"Enter hides", [d] { QTest::keyClick(d, Qt::Key_Return); }, arHideOnly},
         {"Escape keeps", [d] { QTest::keyClick(d, Qt::Key_Escape); }, arNo},
         {"the close box keeps", [d] { d->close(); }, arNo},
-        {"Alt+Y deletes", [d] { d->BitBtn1->click(); }, arYes},
+        {"Alt+Y deletes", [yes] { yes->click(); }, arYes},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.Name);
@@ -131,14 +129,17 @@ TEST_F(CloseConfirmTest, DialogLayoutAndKeys) {
             r.Act();
         });
         EXPECT_EQ(d->exec(), r.Result);
-        EXPECT_EQ(focus, d->BitBtn3);
+        EXPECT_EQ(focus, hideOnly);
     }
     EXPECT_EQ(beeps, 4);
 }
 
 TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
     Start();
-    TfrmAbfrage* d = Main->frmAbfrage;
+    TfrmAbfrage* d = Main->frmAbfrage();
+    QPushButton* yes = Child<QPushButton>(d, "BitBtn1");
+    QPushButton* no = Child<QPushButton>(d, "BitBtn2");
+    QPushButton* hideOnly = Child<QPushButton>(d, "BitBtn3");
     Dialogs().MessageBeep = [](unsigned) {};
     const struct {
         const char* Name;
@@ -146,14 +147,14 @@ TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
         Qt::Key Key;
         int Result;
     } cases[] = {
-        {"Enter on Hide only", d->BitBtn3, Qt::Key_Return, arHideOnly},
-        {"Space on Hide only", d->BitBtn3, Qt::Key_Space, arHideOnly},
-        {"Enter on Yes", d->BitBtn1, Qt::Key_Return, arYes},
-        {"keypad Enter on Yes", d->BitBtn1, Qt::Key_Enter, arYes},
-        {"Space on Yes", d->BitBtn1, Qt::Key_Space, arYes},
-        {"Escape on Yes", d->BitBtn1, Qt::Key_Escape, arNo},
-        {"Enter on No", d->BitBtn2, Qt::Key_Return, arNo},
-        {"Space on No", d->BitBtn2, Qt::Key_Space, arNo},
+        {"Enter on Hide only", hideOnly, Qt::Key_Return, arHideOnly},
+        {"Space on Hide only", hideOnly, Qt::Key_Space, arHideOnly},
+        {"Enter on Yes", yes, Qt::Key_Return, arYes},
+        {"keypad Enter on Yes", yes, Qt::Key_Enter, arYes},
+        {"Space on Yes", yes, Qt::Key_Space, arYes},
+        {"Escape on Yes", yes, Qt::Key_Escape, arNo},
+        {"Enter on No", no, Qt::Key_Return, arNo},
+        {"Space on No", no, Qt::Key_Space, arNo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -168,35 +169,12 @@ TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
     }
 }
 
-TEST_F(CloseConfirmTest, CenterOnPointKeepsTheDialogOnTheScreen) {
-    const QSize screen(1024, 768);
-    const struct {
-        const char* Name;
-        QSize Size;
-        QPoint Point;
-        QPoint TopLeft;
-    } cases[] = {
-        {"middle", {201, 70}, {512, 384}, {412, 349}},
-        {"odd size", {201, 71}, {100, 100}, {0, 65}},
-        {"top left", {201, 70}, {10, 10}, {0, 0}},
-        {"top right", {201, 70}, {1020, 5}, {823, 0}},
-        {"bottom left", {201, 70}, {3, 760}, {0, 698}},
-        {"bottom right", {201, 70}, {1023, 767}, {823, 698}},
-        {"larger than the screen", {1200, 900}, {512, 384}, {-176, -132}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(CenterOnPoint(c.Size, c.Point, screen), c.TopLeft);
-    }
-}
-
 TEST_F(CloseConfirmTest, PrintFromTheTraySubmenuPrintsAHiddenNote) {
     const QString pdf = Dir.filePath("note.pdf");
-    SetPrintToFile(pdf);
+    PrintToFile = pdf;
     Tmemlet* note = NewNote({100, 100, 198, 115}, false);
-    note->memo->setPlainText("first line\nzweite Zeile €");
-    TrayItems(note->Tag)[nmPrint]->trigger();
-    SetPrintToFile({});
+    Memo(note)->setPlainText("first line\nzweite Zeile €");
+    TrayItem(note->Tag(), "Print")->trigger();
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(10000));

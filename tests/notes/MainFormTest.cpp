@@ -8,35 +8,35 @@ class MainFormTest : public NotesFixture {};
 TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndOnlyTheFixedTrayItems) {
     TfrmMain& m = Start();
     EXPECT_TRUE(m.Notes().empty());
-    EXPECT_EQ(m.pop->actions().size(), 7);
-    EXPECT_EQ(m.pop->actions().first(), m.N3);
-    EXPECT_EQ(m.NextNumber, 100);
-    EXPECT_FALSE(m.NotesChanged);
-    EXPECT_TRUE(m.Timer->isActive());
-    EXPECT_EQ(m.Timer->interval(), 10000);
+    EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().size(), 7);
+    EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().first(), Child<QAction>(&m, "N3"));
+    EXPECT_EQ(m.NextNumber(), 100);
+    EXPECT_FALSE(m.NotesChanged());
+    EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
+    EXPECT_EQ(Child<QTimer>(&m, "Timer")->interval(), 10000);
     EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(MainFormTest, NoteFromTheDefaultRecord) {
     TfrmMain& m = Start();
     Tmemlet* note = m.CreateNote(std::string(DefaultNoteRecord));
-    EXPECT_EQ(note->Tag, 101);
+    EXPECT_EQ(note->Tag(), 101);
     EXPECT_EQ(note->geometry(), QRect(23, 17, 198, 115));
-    EXPECT_TRUE(note->IsOnTop);
-    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_TRUE(note->IsOnTop());
+    EXPECT_FALSE(note->IsMinimized());
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(note->memo->Font(), TFontData{});
-    EXPECT_EQ(note->memo->Color(), 16777215);
-    EXPECT_EQ(note->topLabel->text(), "Memlet Nr. 1");
-    EXPECT_TRUE(note->memo->toPlainText().isEmpty());
+    EXPECT_EQ(Memo(note)->Font(), TFontData{});
+    EXPECT_EQ(Memo(note)->Color(), 16777215);
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Memlet Nr. 1");
+    EXPECT_TRUE(Memo(note)->toPlainText().isEmpty());
 
     QAction* sub = m.FindNoteMenu(101);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(MenuCaption(sub), "Memlet Nr. 1");
-    EXPECT_TRUE(TrayTick(101, nmVisible));
-    EXPECT_TRUE(TrayTick(101, nmOnTop));
-    EXPECT_FALSE(TrayTick(101, nmMinimized));
+    EXPECT_TRUE(TrayTick(101, "Visible"));
+    EXPECT_TRUE(TrayTick(101, "Always on top"));
+    EXPECT_FALSE(TrayTick(101, "Minimized"));
 
     // Nothing changed since: the note writes back as the record it came from.
     EXPECT_EQ(m.EncodeNoteRecord(note, false), DefaultNoteRecord);
@@ -47,23 +47,23 @@ TEST_F(MainFormTest, RecordStatesReachTheNoteAndItsTicks) {
     TfrmMain& m = Start();
     Tmemlet* folded = m.CreateNote(Record(300, 40, 200, 14, 120, true, false, true));
     EXPECT_EQ(folded->height(), 14);
-    EXPECT_EQ(folded->NormalHeight, 120);
-    EXPECT_TRUE(folded->IsMinimized);
-    EXPECT_FALSE(folded->IsOnTop);
+    EXPECT_EQ(folded->NormalHeight(), 120);
+    EXPECT_TRUE(folded->IsMinimized());
+    EXPECT_FALSE(folded->IsOnTop());
     EXPECT_FALSE(folded->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(TrayTick(folded->Tag, nmMinimized));
-    EXPECT_FALSE(TrayTick(folded->Tag, nmOnTop));
+    EXPECT_TRUE(TrayTick(folded->Tag(), "Minimized"));
+    EXPECT_FALSE(TrayTick(folded->Tag(), "Always on top"));
     EXPECT_EQ(m.EncodeNoteRecord(folded, false).substr(0, 23), "03000040020000140120101");
 
     Tmemlet* hidden = m.CreateNote(Record(10, 10, 100, 80, 80, false, true, false));
     EXPECT_FALSE(hidden->isVisible());
-    EXPECT_FALSE(TrayTick(hidden->Tag, nmVisible));
+    EXPECT_FALSE(TrayTick(hidden->Tag(), "Visible"));
     EXPECT_EQ(m.EncodeNoteRecord(hidden, false).substr(0, 23), "00100010010000800080010");
 
     // An unfolded note takes its height from the unfolded-height field; the current height is overwritten.
     Tmemlet* unfolded = m.CreateNote(Record(0, 0, 120, 90, 60, false, true, true));
     EXPECT_EQ(unfolded->height(), 60);
-    EXPECT_EQ(unfolded->NormalHeight, 60);
+    EXPECT_EQ(unfolded->NormalHeight(), 60);
 }
 
 TEST_F(MainFormTest, ShortRecordGivesTheDefaultAppearance) {
@@ -80,15 +80,16 @@ TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
     TfrmMain& m = Start();
     for (int i = 0; i < 3; ++i) m.CreateNote(Record(10 + 50 * i, 10, 100, 60, 60, false, true, true));
     ASSERT_EQ(m.Notes().size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.Notes()[i]->Tag, 101 + i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m.Notes()[i]->Tag(), 101 + i);
 
     // The newest submenu stands at the top.
-    const auto top = m.pop->actions();
+    const auto top = Child<QMenu>(&m, "pop")->actions();
     ASSERT_EQ(top.size(), 3 + 7);
     EXPECT_EQ(Tag(top[0]), 103);
     EXPECT_EQ(Tag(top[1]), 102);
     EXPECT_EQ(Tag(top[2]), 101);
-    EXPECT_EQ(top[3], m.N3);
+    EXPECT_EQ(top[3], Child<QAction>(&m, "N3"));
 
     const auto items = TrayItems(102);
     ASSERT_EQ(items.size(), 7);
@@ -97,16 +98,22 @@ TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items[i]->isSeparator(), i == 3 || i == 5);
         EXPECT_EQ(items[i]->text(), captions[i]);
-        EXPECT_EQ(Tag(items[i]), items[i]->isSeparator() ? 0 : 102);
+        EXPECT_EQ(items[i]->isCheckable(), i < 3);
     }
+    // The items are the note's own, so that both menus always agree: "Always on top", "Print" and "Close"
+    // are those of its context menu.
+    const Tmemlet* second = m.FindNote(102);
+    EXPECT_EQ(items[1], Child<QAction>(second, "ImmerimVordergrund"));
+    EXPECT_EQ(items[4], Child<QAction>(second, "Drucken1"));
+    EXPECT_EQ(items[6], Child<QAction>(second, "Beenden1"));
 
     // A closed note's number is not given again in this run.
     m.FindNote(102)->close();
     EXPECT_EQ(m.FindNote(102), nullptr);
     EXPECT_EQ(m.FindNoteMenu(102), nullptr);
     EXPECT_EQ(m.Notes().size(), 2u);
-    EXPECT_EQ(m.CreateNote("neu")->Tag, 104);
-    EXPECT_EQ(m.FindNote(101)->Tag, 101);
+    EXPECT_EQ(m.CreateNote("neu")->Tag(), 104);
+    EXPECT_EQ(m.FindNote(101)->Tag(), 101);
     EXPECT_EQ(m.FindNoteMenu(999), nullptr);
 }
 
@@ -130,35 +137,37 @@ TEST_F(MainFormTest, NewNoteMovesOffNotesAtItsPlace) {
         for (QPoint p : c.Existing) m.CreateNote(Record(p.x(), p.y(), 100, 60, 60, false, true, true));
         Tmemlet* note = m.CreateNote("neu");
         EXPECT_EQ(note->pos(), c.Expected);
-        EXPECT_TRUE(note->memo->toPlainText().isEmpty());
+        EXPECT_TRUE(Memo(note)->toPlainText().isEmpty());
     }
 }
 
 TEST_F(MainFormTest, TraySubmenuItemsDecideByTheirOwnTick) {
     TfrmMain& m = Start();
     Tmemlet* note = m.CreateNote(std::string(DefaultNoteRecord));
-    const auto items = TrayItems(note->Tag);
+    QAction* visible = TrayItem(note->Tag(), "Visible");
+    QAction* onTop = TrayItem(note->Tag(), "Always on top");
+    QAction* folded = TrayItem(note->Tag(), "Minimized");
 
-    items[nmVisible]->trigger();
+    visible->trigger();
     EXPECT_FALSE(note->isVisible());
-    EXPECT_FALSE(items[nmVisible]->isChecked());
-    items[nmVisible]->trigger();
+    EXPECT_FALSE(visible->isChecked());
+    visible->trigger();
     EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(items[nmVisible]->isChecked());
+    EXPECT_TRUE(visible->isChecked());
 
-    items[nmOnTop]->trigger();
-    EXPECT_FALSE(note->IsOnTop);
-    EXPECT_FALSE(items[nmOnTop]->isChecked());
-    items[nmOnTop]->trigger();
-    EXPECT_TRUE(note->IsOnTop);
-    EXPECT_TRUE(items[nmOnTop]->isChecked());
+    onTop->trigger();
+    EXPECT_FALSE(note->IsOnTop());
+    EXPECT_FALSE(onTop->isChecked());
+    onTop->trigger();
+    EXPECT_TRUE(note->IsOnTop());
+    EXPECT_TRUE(onTop->isChecked());
 
-    items[nmMinimized]->trigger();
-    EXPECT_TRUE(note->IsMinimized);
+    folded->trigger();
+    EXPECT_TRUE(note->IsMinimized());
     EXPECT_EQ(note->height(), 14);
-    EXPECT_TRUE(items[nmMinimized]->isChecked());
-    items[nmMinimized]->trigger();
-    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_TRUE(folded->isChecked());
+    folded->trigger();
+    EXPECT_FALSE(note->IsMinimized());
     EXPECT_EQ(note->height(), 115);
-    EXPECT_FALSE(items[nmMinimized]->isChecked());
+    EXPECT_FALSE(folded->isChecked());
 }

@@ -19,34 +19,31 @@ namespace fs = std::filesystem;
 class NoteCommandsTest : public NotesFixture {
 protected:
     Tmemlet* NewNote(const QString& Text = {}) {
-        if (!Main) Start();
-        Tmemlet* note = Main->CreateNote(Record(100, 100, 198, 115, 115, false, true, true));
-        note->memo->setPlainText(Text);
+        Tmemlet* note = NotesFixture::NewNote();
+        Memo(note)->setPlainText(Text);
         return note;
     }
     void Select(Tmemlet* Note, int From, int To) {
-        QTextCursor c = Note->memo->textCursor();
+        QTextCursor c = Memo(Note)->textCursor();
         c.setPosition(From);
         c.setPosition(To, QTextCursor::KeepAnchor);
-        Note->memo->setTextCursor(c);
+        Memo(Note)->setTextCursor(c);
     }
     void Caret(Tmemlet* Note, int At) { Select(Note, At, At); }
     QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
     std::string File(const char* Name) const { return Dir.filePath(Name).toStdString(); }
-    std::string ReadFile(const std::string& Name) const {
-        std::ifstream in(Name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 };
 
 TEST_F(NoteCommandsTest, MenuInItsOrder) {
     Tmemlet* note = NewNote();
     QStringList captions;
-    for (QAction* a : note->pop->actions()) captions << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : Child<QMenu>(note, "pop")->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(captions, QStringList({"Open...", "Save...", "-", "Cut", "Paste", "Copy", "Delete", "-", "Properties",
                                      "-", "Print", "-", "Minimize", "Hide", "Close"}));
     QStringList properties;
-    for (QAction* a : note->Eigenschaften1->menu()->actions()) properties << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : Child<QAction>(note, "Eigenschaften1")->menu()->actions())
+        properties << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(properties, QStringList({"Always on top", "-", "Font...", "Color...", "-", "Define default"}));
 }
 
@@ -54,14 +51,18 @@ TEST_F(NoteCommandsTest, EnablingFollowsTextAndClipboard) {
     Tmemlet* note = NewNote();
     QGuiApplication::clipboard()->clear();
     note->popPopup();
-    for (QAction* a : {note->Speichern1, note->Ausschneiden1, note->Einfgen1, note->Kopieren1, note->Lschen1})
+    for (QAction* a : {Child<QAction>(note, "Speichern1"), Child<QAction>(note, "Ausschneiden1"),
+                       Child<QAction>(note, "Einfgen1"), Child<QAction>(note, "Kopieren1"),
+                       Child<QAction>(note, "Lschen1")})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(note->ffnen1->isEnabled());
+    EXPECT_TRUE(Child<QAction>(note, "ffnen1")->isEnabled());
 
     QGuiApplication::clipboard()->setText("x");
-    note->memo->setPlainText("text");
+    Memo(note)->setPlainText("text");
     note->popPopup();
-    for (QAction* a : {note->Speichern1, note->Ausschneiden1, note->Einfgen1, note->Kopieren1, note->Lschen1})
+    for (QAction* a : {Child<QAction>(note, "Speichern1"), Child<QAction>(note, "Ausschneiden1"),
+                       Child<QAction>(note, "Einfgen1"), Child<QAction>(note, "Kopieren1"),
+                       Child<QAction>(note, "Lschen1")})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
@@ -90,10 +91,10 @@ TEST_F(NoteCommandsTest, EditCommandsWithAndWithoutSelection) {
         QGuiApplication::clipboard()->setText("clip");
         Select(note, c.From, c.To);
         (note->*c.Command)();
-        EXPECT_EQ(note->memo->toPlainText(), c.Text);
+        EXPECT_EQ(Memo(note)->toPlainText(), c.Text);
         EXPECT_EQ(Clipboard(), c.Clip);
-        EXPECT_EQ(note->memo->textCursor().position(), c.CaretAfter);
-        EXPECT_FALSE(note->memo->textCursor().hasSelection());
+        EXPECT_EQ(Memo(note)->textCursor().position(), c.CaretAfter);
+        EXPECT_FALSE(Memo(note)->textCursor().hasSelection());
     }
 }
 
@@ -105,9 +106,9 @@ TEST_F(NoteCommandsTest, PastedFormattedTextTakesTheNotesAppearance) {
     QGuiApplication::clipboard()->setMimeData(mime);
     Caret(note, 1);
     note->Einfgen1Click();
-    EXPECT_EQ(note->memo->toPlainText(), "aboldb");
-    EXPECT_EQ(note->memo->textCursor().position(), 1);
-    QTextCursor c(note->memo->document());
+    EXPECT_EQ(Memo(note)->toPlainText(), "aboldb");
+    EXPECT_EQ(Memo(note)->textCursor().position(), 1);
+    QTextCursor c(Memo(note)->document());
     c.setPosition(3);
     const QTextCharFormat f = c.charFormat();
     EXPECT_FALSE(f.font().bold() || f.fontItalic() || f.fontUnderline() || f.fontStrikeOut());
@@ -117,22 +118,23 @@ TEST_F(NoteCommandsTest, PastedFormattedTextTakesTheNotesAppearance) {
 
 TEST_F(NoteCommandsTest, CaptionAndTrayCaptionFollowTheFirstShownLine) {
     Tmemlet* note = NewNote();
-    Main->NotesChanged = false;
+    Main->TimerTimer(); // the timed save takes the change so far
+    ASSERT_FALSE(Main->NotesChanged());
     const QString longLine = "a first line long enough to be wrapped in a narrow note, with more words after";
-    note->memo->setPlainText(longLine + "\nsecond");
-    EXPECT_TRUE(Main->NotesChanged);
-    const QStringList shown = note->memo->Lines();
+    Memo(note)->setPlainText(longLine + "\nsecond");
+    EXPECT_TRUE(Main->NotesChanged());
+    const QStringList shown = Memo(note)->Lines();
     ASSERT_GT(shown.size(), 2); // wrapped
     EXPECT_TRUE(longLine.startsWith(shown[0].trimmed()));
     EXPECT_LT(shown[0].size(), longLine.size());
-    EXPECT_EQ(note->topLabel->text(), shown[0]);
-    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), shown[0]);
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), shown[0]);
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), shown[0]);
 
-    note->memo->setPlainText("Tom & Jerry");
-    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "Tom & Jerry");
-    note->memo->clear();
-    EXPECT_EQ(note->topLabel->text(), "");
-    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "");
+    Memo(note)->setPlainText("Tom & Jerry");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "Tom & Jerry");
+    Memo(note)->clear();
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "");
 }
 
 TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
@@ -142,14 +144,14 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     Tmemlet* behind = Main->CreateNote(Record(300, 300, 198, 115, 115, false, false, true));
     b->HideNote();
     auto onTopEverywhere = [&](Tmemlet* n, bool onTop) {
-        EXPECT_EQ(n->IsOnTop, onTop);
+        EXPECT_EQ(n->IsOnTop(), onTop);
         EXPECT_EQ(bool(n->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
-        EXPECT_EQ(n->ImmerimVordergrund->isChecked(), onTop);
-        EXPECT_EQ(n->spTop->Hint(), onTop ? "Background" : "Always on top");
-        EXPECT_EQ(n->spTop->Glyph(), onTop ? iTop : iNotop);
-        EXPECT_EQ(TrayTick(n->Tag, nmOnTop), onTop);
+        EXPECT_EQ(Child<QAction>(n, "ImmerimVordergrund")->isChecked(), onTop);
+        EXPECT_EQ(Child<TSpeedButton>(n, "spTop")->Hint(), onTop ? "Background" : "Always on top");
+        EXPECT_EQ(Child<TSpeedButton>(n, "spTop")->Glyph(), onTop ? iTop : iNotop);
+        EXPECT_EQ(TrayTick(n->Tag(), "Always on top"), onTop);
     };
-    TFontData chosen = a->memo->Font();
+    TFontData chosen = Memo(a)->Font();
     chosen.Name = "DejaVu Serif";
     chosen.Size = 14;
     chosen.Italic = true;
@@ -157,29 +159,29 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     int asked = 0;
     Dialogs().Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
         ++asked;
-        EXPECT_EQ(initial, a->memo->Font());
+        EXPECT_EQ(initial, Memo(a)->Font());
         for (Tmemlet* n : {a, b, behind}) onTopEverywhere(n, false);
         return chosen;
     };
     a->Schriftart1Click();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(a->memo->Font(), chosen);
+    EXPECT_EQ(Memo(a)->Font(), chosen);
     onTopEverywhere(a, true);
     onTopEverywhere(b, true);
     onTopEverywhere(behind, false);
     EXPECT_FALSE(b->isVisible());
-    EXPECT_FALSE(TrayTick(b->Tag, nmVisible));
-    EXPECT_TRUE(TrayTick(a->Tag, nmVisible));
+    EXPECT_FALSE(TrayTick(b->Tag(), "Visible"));
+    EXPECT_TRUE(TrayTick(a->Tag(), "Visible"));
 
     // Cancelled, the colour stays; the styles come back all the same.
     Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
-    const TColor before = a->memo->Color();
+    const TColor before = Memo(a)->Color();
     a->Farbe1Click();
-    EXPECT_EQ(a->memo->Color(), before);
+    EXPECT_EQ(Memo(a)->Color(), before);
     onTopEverywhere(a, true);
     Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
     a->Farbe1Click();
-    EXPECT_EQ(a->memo->Color(), 0x00FFFF);
+    EXPECT_EQ(Memo(a)->Color(), 0x00FFFF);
 }
 
 TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
@@ -189,28 +191,28 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
     Tmemlet* switched = Main->CreateNote(Record(400, 300, 198, 115, 115, false, false, true));
     auto savedOnTop = [&] {
         std::vector<bool> flags;
-        for (const TStoredNote& n : ParseStore(ReadFile(StorePath())).Notes)
+        for (const TStoredNote& n : ParseStore(ReadStore()).Notes)
             flags.push_back(n.Record[21] == '1');
         return flags;
     };
     Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
         // The user puts one note on top from the tray meanwhile, then the session ends.
-        QAction* item = TrayItems(switched->Tag).value(nmOnTop);
+        QAction* item = TrayItem(switched->Tag(), "Always on top");
         item->trigger();
-        EXPECT_TRUE(switched->IsOnTop);
+        EXPECT_TRUE(switched->IsOnTop());
         EXPECT_EQ(Main->WMQueryEndSession(), 1);
         EXPECT_EQ(savedOnTop(), std::vector<bool>({true, false, true}));
         // A nested dialog leaves every note behind until the outer one ends.
         onTop->Farbe1Click();
-        EXPECT_FALSE(onTop->IsOnTop);
+        EXPECT_FALSE(onTop->IsOnTop());
         return std::nullopt;
     };
     Dialogs().Color = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
     onTop->Schriftart1Click();
-    EXPECT_TRUE(onTop->IsOnTop);
-    EXPECT_FALSE(behind->IsOnTop);
-    EXPECT_TRUE(switched->IsOnTop);
-    EXPECT_TRUE(TrayTick(switched->Tag, nmOnTop));
+    EXPECT_TRUE(onTop->IsOnTop());
+    EXPECT_FALSE(behind->IsOnTop());
+    EXPECT_TRUE(switched->IsOnTop());
+    EXPECT_TRUE(TrayTick(switched->Tag(), "Always on top"));
     Main->SaveNotes();
     EXPECT_EQ(savedOnTop(), std::vector<bool>({true, false, true}));
 }
@@ -230,11 +232,11 @@ TEST_F(NoteCommandsTest, ClosingFromTheTrayWhileTheNotesDialogRunsEndsTheDialogF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Start();
-        std::ofstream(IniPath(), std::ios::binary) << (c.Asked ? "" : "[Memlets]\r\nNoCloseQuery=Ja\r\n");
+        WriteIni(c.Asked ? "" : "[Memlets]\r\nNoCloseQuery=Ja\r\n");
         Tmemlet* other = NewNote("other");
         QPointer<Tmemlet> note = NewNote("text");
-        const int number = note->Tag;
-        QAction* trayClose = TrayItems(number).value(nmClose);
+        const int number = note->Tag();
+        QAction* trayClose = TrayItem(number, "Close");
         // Each dialog is a real modal dialog of the note, and the tray's "Close" comes while it runs.
         int ended = 0;
         auto run = [&](QWidget* Parent) {
@@ -262,30 +264,29 @@ TEST_F(NoteCommandsTest, ClosingFromTheTrayWhileTheNotesDialogRunsEndsTheDialogF
         EXPECT_EQ(ended, 1);
         EXPECT_EQ(asked, c.Asked ? 1 : 0);
         // The note goes once its dialog is over, and the other notes have their styles back.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeliverPosted();
         EXPECT_TRUE(note.isNull());
         EXPECT_EQ(Main->FindNote(number), nullptr);
         EXPECT_EQ(Main->FindNoteMenu(number), nullptr);
         EXPECT_EQ(Main->Notes().size(), 1u);
-        EXPECT_TRUE(other->IsOnTop);
+        EXPECT_TRUE(other->IsOnTop());
         EXPECT_TRUE(Errors.isEmpty());
     }
 }
 
 TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
     Tmemlet* note = NewNote();
-    note->memo->setFocus();
+    Memo(note)->setFocus();
     // Shift+Enter breaks the line inside its paragraph; a no-break space is a character of its own.
-    QTest::keyClicks(note->memo, "one");
-    QTest::keyClick(note->memo, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(note->memo, QString("two") + QChar(0xA0) + "2");
-    QTest::keyClick(note->memo, Qt::Key_Return);
-    QTest::keyClicks(note->memo, "three");
-    QTest::keyClick(note->memo, Qt::Key_Return, Qt::ShiftModifier);
-    ASSERT_TRUE(note->memo->document()->toRawText().contains(QChar::LineSeparator));
-    EXPECT_EQ(note->topLabel->text(), "one");
-    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "one");
+    QTest::keyClicks(Memo(note), "one");
+    QTest::keyClick(Memo(note), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Memo(note), QString("two") + QChar(0xA0) + "2");
+    QTest::keyClick(Memo(note), Qt::Key_Return);
+    QTest::keyClicks(Memo(note), "three");
+    QTest::keyClick(Memo(note), Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(Memo(note)->document()->toRawText().contains(QChar::LineSeparator));
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "one");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "one");
 
     Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> {
         return File("typed.txt");
@@ -294,9 +295,9 @@ TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
     EXPECT_EQ(ReadFile(File("typed.txt")), "one\r\ntwo\xC2\xA0"
                                            "2\r\nthree\r\n");
     Main->SaveNotes();
-    EXPECT_EQ(ReadFile(StorePath()), "\b" + Main->EncodeNoteRecord(note, false) +
-                                         "\r\none\r\ntwo\xC2\xA0"
-                                         "2\r\nthree\r\n");
+    EXPECT_EQ(ReadStore(), "\b" + Main->EncodeNoteRecord(note, false) +
+                               "\r\none\r\ntwo\xC2\xA0"
+                               "2\r\nthree\r\n");
 }
 
 TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
@@ -307,17 +308,18 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     std::string answer;
     Dialogs().OpenFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
         asked.push_back(s);
-        EXPECT_FALSE(note->IsOnTop);
+        EXPECT_FALSE(note->IsOnTop());
         return answer;
     };
 
-    Main->NotesChanged = false;
+    Main->TimerTimer(); // the timed save takes the change so far
+    ASSERT_FALSE(Main->NotesChanged());
     answer = File("notes"); // the default extension finds notes.txt
     Guarded([&] { note->ffnen1Click(); });
-    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nzweite Zeile\n");
-    EXPECT_EQ(note->topLabel->text(), "Grüße");
-    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag)), "Grüße");
-    EXPECT_TRUE(Main->NotesChanged);
+    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nzweite Zeile\n");
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Grüße");
+    EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "Grüße");
+    EXPECT_TRUE(Main->NotesChanged());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Title, "Open");
     EXPECT_EQ(asked[0].Filters, QStringList({"Textdateien (*.txt)", "alle Dateien (*)"}));
@@ -325,22 +327,22 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
 
     answer = File("latin.txt");
     Guarded([&] { note->ffnen1Click(); });
-    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nx");
+    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
 
     answer = File("missing.txt");
     EXPECT_FALSE(Guarded([&] { note->ffnen1Click(); }));
-    EXPECT_EQ(note->memo->toPlainText(), "Grüße\nx");
+    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], QString::fromStdString("Kann Datei " + File("missing.txt") + " nicht öffnen."));
-    EXPECT_TRUE(note->IsOnTop);
+    EXPECT_TRUE(note->IsOnTop());
     EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     Tmemlet* note = NewNote();
     note->SetWidth(120);
-    note->memo->setPlainText("one two three four five six seven eight nine ten eleven\nlast\n");
-    const QStringList shown = note->memo->Lines();
+    Memo(note)->setPlainText("one two three four five six seven eight nine ten eleven\nlast\n");
+    const QStringList shown = Memo(note)->Lines();
     ASSERT_GT(shown.size(), 2);
     std::string answer = File("saved");
     Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
@@ -357,7 +359,7 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     answer = File("no/such/folder/x.txt");
     EXPECT_FALSE(Guarded([&] { note->Speichern1Click(); }));
     EXPECT_EQ(Errors.value(0), "Ungültiger Dateiname.");
-    EXPECT_TRUE(note->IsOnTop);
+    EXPECT_TRUE(note->IsOnTop());
 
     // Cancelled: nothing written.
     Dialogs().SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> { return std::nullopt; };
@@ -369,21 +371,21 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
 TEST_F(NoteCommandsTest, DefineDefaultThenNew) {
     Start();
     Tmemlet* note = Main->CreateNote(Record(300, 40, 250, 14, 160, true, false, true));
-    TFontData font = note->memo->Font();
+    TFontData font = Memo(note)->Font();
     font.Name = "DejaVu Sans Mono";
     font.Size = 12;
     font.Bold = true;
-    note->memo->SetFont(font);
-    note->memo->SetColor(0x80FFFF);
+    Memo(note)->SetFont(font);
+    Memo(note)->SetColor(0x80FFFF);
     note->definiereStandard1Click();
 
     Tmemlet* fresh = Main->CreateNote("neu");
     EXPECT_EQ(Main->EncodeNoteRecord(fresh, false).substr(8),
               Main->EncodeNoteRecord(note, false).substr(8)); // all but the place
     EXPECT_EQ(fresh->pos(), QPoint(314, 54));
-    EXPECT_TRUE(fresh->IsMinimized);
-    EXPECT_EQ(fresh->NormalHeight, 160);
-    EXPECT_EQ(fresh->memo->Font(), font);
+    EXPECT_TRUE(fresh->IsMinimized());
+    EXPECT_EQ(fresh->NormalHeight(), 160);
+    EXPECT_EQ(Memo(fresh)->Font(), font);
 }
 
 TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {
@@ -393,6 +395,7 @@ TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {
     env.Shell = RecordingShell();
     Main = std::make_unique<TfrmMain>(env);
     Tmemlet* note = NewNote();
-    EXPECT_FALSE(Guarded([&] { note->definiereStandard1Click(); }));
-    EXPECT_EQ(Errors.value(0), QString::fromStdString("Kann nicht nach " + env.IniFileName + " schreiben."));
+    Child<QAction>(note, "definiereStandard1")->trigger();
+    EXPECT_EQ(Errors,
+              QStringList{QString::fromStdString("Kann nicht nach " + env.IniFileName + " schreiben.")});
 }

@@ -6,76 +6,74 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolTip>
 
-class NoteWindowTest : public NotesFixture {
-protected:
-    Tmemlet* NewNote(int Left = 100, int Top = 100, int Width = 198, int Height = 115) {
-        Start();
-        return Main->CreateNote(Record(Left, Top, Width, Height, Height, false, true, true));
-    }
-};
+#include <functional>
+#include <optional>
+
+class NoteWindowTest : public NotesFixture {};
 
 TEST_F(NoteWindowTest, SizeNeverGoesBelowTheMinimum) {
     Tmemlet* note = NewNote();
     note->resize(30, 10);
     EXPECT_EQ(note->size(), QSize(50, 24));
-    EXPECT_EQ(note->NormalHeight, 24);
+    EXPECT_EQ(note->NormalHeight(), 24);
 
     // At the minimum width the label has no room left and the button bar starts at 3.
-    EXPECT_FALSE(note->topLabel->isVisible());
-    EXPECT_EQ(note->Panel2->pos(), QPoint(3, 2));
+    EXPECT_FALSE(Child<QLabel>(note, "topLabel")->isVisible());
+    EXPECT_EQ(Child<QWidget>(note, "Panel2")->pos(), QPoint(3, 2));
 
     note->resize(300, 200);
-    EXPECT_TRUE(note->topLabel->isVisible());
-    EXPECT_EQ(note->topLabel->geometry(), QRect(4, 1, 247, 12));
-    EXPECT_EQ(note->Panel2->geometry(), QRect(253, 2, 45, 11));
-    EXPECT_EQ(note->Panel3->geometry(), QRect(3, 14, 294, 182));
-    EXPECT_EQ(note->NormalHeight, 200);
+    EXPECT_TRUE(Child<QLabel>(note, "topLabel")->isVisible());
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->geometry(), QRect(4, 1, 247, 12));
+    EXPECT_EQ(Child<QWidget>(note, "Panel2")->geometry(), QRect(253, 2, 45, 11));
+    EXPECT_EQ(Child<QWidget>(note, "Panel3")->geometry(), QRect(3, 14, 294, 182));
+    EXPECT_EQ(note->NormalHeight(), 200);
 }
 
 TEST_F(NoteWindowTest, FoldAndUnfoldKeepTheUnfoldedHeight) {
-    Tmemlet* note = NewNote(100, 100, 198, 150);
+    Tmemlet* note = NewNote({100, 100, 198, 150});
     const QPoint place = note->pos();
-    note->spMinMax->click();
-    EXPECT_TRUE(note->IsMinimized);
+    Child<TSpeedButton>(note, "spMinMax")->click();
+    EXPECT_TRUE(note->IsMinimized());
     EXPECT_EQ(note->height(), 14);
     EXPECT_EQ(note->width(), 198);
     EXPECT_EQ(note->pos(), place);
-    EXPECT_EQ(note->NormalHeight, 150);
-    EXPECT_EQ(note->spMinMax->Glyph(), iMini);
-    EXPECT_EQ(note->spMinMax->Hint(), "Maximize");
-    EXPECT_TRUE(TrayTick(note->Tag, nmMinimized));
+    EXPECT_EQ(note->NormalHeight(), 150);
+    EXPECT_EQ(Child<TSpeedButton>(note, "spMinMax")->Glyph(), iMini);
+    EXPECT_EQ(Child<TSpeedButton>(note, "spMinMax")->Hint(), "Maximize");
+    EXPECT_TRUE(TrayTick(note->Tag(), "Minimized"));
     // The body lies below the strip, out of sight.
-    EXPECT_EQ(note->Panel3->height(), 0);
+    EXPECT_EQ(Child<QWidget>(note, "Panel3")->height(), 0);
 
     // Folded, the strip cannot be made higher.
     note->resize(198, 80);
     EXPECT_EQ(note->height(), 14);
-    EXPECT_EQ(note->NormalHeight, 150);
+    EXPECT_EQ(note->NormalHeight(), 150);
 
-    note->spMinMax->click();
-    EXPECT_FALSE(note->IsMinimized);
+    Child<TSpeedButton>(note, "spMinMax")->click();
+    EXPECT_FALSE(note->IsMinimized());
     EXPECT_EQ(note->height(), 150);
-    EXPECT_EQ(note->spMinMax->Glyph(), iMaxi);
-    EXPECT_EQ(note->spMinMax->Hint(), "Minimize");
-    EXPECT_FALSE(TrayTick(note->Tag, nmMinimized));
+    EXPECT_EQ(Child<TSpeedButton>(note, "spMinMax")->Glyph(), iMaxi);
+    EXPECT_EQ(Child<TSpeedButton>(note, "spMinMax")->Hint(), "Minimize");
+    EXPECT_FALSE(TrayTick(note->Tag(), "Minimized"));
 
     // The context menu's "Minimize" folds and is no toggle.
-    note->Minimieren1->trigger();
-    note->Minimieren1->trigger();
-    EXPECT_TRUE(note->IsMinimized);
+    Child<QAction>(note, "Minimieren1")->trigger();
+    Child<QAction>(note, "Minimieren1")->trigger();
+    EXPECT_TRUE(note->IsMinimized());
 }
 
 TEST_F(NoteWindowTest, OnTopIndicatorsStayInStepFromEveryControl) {
     Tmemlet* note = NewNote();
     auto expectOnTop = [&](bool onTop) {
-        EXPECT_EQ(note->IsOnTop, onTop);
-        EXPECT_EQ(note->spTop->Glyph(), onTop ? iTop : iNotop);
-        EXPECT_EQ(note->spTop->Hint(), onTop ? "Background" : "Always on top");
-        EXPECT_EQ(note->ImmerimVordergrund->isChecked(), onTop);
-        EXPECT_EQ(TrayTick(note->Tag, nmOnTop), onTop);
+        EXPECT_EQ(note->IsOnTop(), onTop);
+        EXPECT_EQ(Child<TSpeedButton>(note, "spTop")->Glyph(), onTop ? iTop : iNotop);
+        EXPECT_EQ(Child<TSpeedButton>(note, "spTop")->Hint(), onTop ? "Background" : "Always on top");
+        EXPECT_EQ(Child<QAction>(note, "ImmerimVordergrund")->isChecked(), onTop);
+        EXPECT_EQ(TrayTick(note->Tag(), "Always on top"), onTop);
         EXPECT_EQ(note->FormStyle(), onTop ? fsStayOnTop : fsNormal);
         EXPECT_EQ(bool(note->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
         // The note stays shown at its place and size.
@@ -83,27 +81,27 @@ TEST_F(NoteWindowTest, OnTopIndicatorsStayInStepFromEveryControl) {
         EXPECT_EQ(note->geometry(), QRect(100, 100, 198, 115));
     };
     expectOnTop(true);
-    note->spTop->click();
+    Child<TSpeedButton>(note, "spTop")->click();
     expectOnTop(false);
-    note->ImmerimVordergrund->trigger();
+    Child<QAction>(note, "ImmerimVordergrund")->trigger();
     expectOnTop(true);
-    TrayItems(note->Tag)[nmOnTop]->trigger();
+    TrayItem(note->Tag(), "Always on top")->trigger();
     expectOnTop(false);
-    note->spTop->click();
+    Child<TSpeedButton>(note, "spTop")->click();
     expectOnTop(true);
 }
 
 TEST_F(NoteWindowTest, HideAndShowFollowTheTrayTick) {
     Tmemlet* note = NewNote();
-    note->spHide->click();
+    Child<TSpeedButton>(note, "spHide")->click();
     EXPECT_FALSE(note->isVisible());
-    EXPECT_FALSE(TrayTick(note->Tag, nmVisible));
-    TrayItems(note->Tag)[nmVisible]->trigger();
+    EXPECT_FALSE(TrayTick(note->Tag(), "Visible"));
+    TrayItem(note->Tag(), "Visible")->trigger();
     EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(TrayTick(note->Tag, nmVisible));
-    note->Schlieen1->trigger();
+    EXPECT_TRUE(TrayTick(note->Tag(), "Visible"));
+    Child<QAction>(note, "Schlieen1")->trigger();
     EXPECT_FALSE(note->isVisible());
-    EXPECT_FALSE(TrayTick(note->Tag, nmVisible));
+    EXPECT_FALSE(TrayTick(note->Tag(), "Visible"));
 }
 
 TEST_F(NoteWindowTest, ButtonsCarryTheirSymbolsAndHints) {
@@ -115,10 +113,10 @@ TEST_F(NoteWindowTest, ButtonsCarryTheirSymbolsAndHints) {
         const char* Hint;
     };
     const Case cases[] = {
-        {note->spHide, 0, HideGlyph, "Hide"},
-        {note->spMinMax, 10, iMaxi, "Minimize"},
-        {note->spTop, 20, iTop, "Background"},
-        {note->spClose, 35, CloseGlyph, "Close"},
+        {Child<TSpeedButton>(note, "spHide"), 0, HideGlyph, "Hide"},
+        {Child<TSpeedButton>(note, "spMinMax"), 10, iMaxi, "Minimize"},
+        {Child<TSpeedButton>(note, "spTop"), 20, iTop, "Background"},
+        {Child<TSpeedButton>(note, "spClose"), 35, CloseGlyph, "Close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Hint);
@@ -138,7 +136,7 @@ TEST_F(NoteWindowTest, HintsShowWhileThePointerRestsOnAButtonOfAnInactiveNote) {
     Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
     QApplication::setActiveWindow(other);
     ASSERT_FALSE(note->isActiveWindow());
-    QTest::mouseMove(note->spTop, QPoint(5, 5));
+    QTest::mouseMove(Child<TSpeedButton>(note, "spTop"), QPoint(5, 5));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), "Background");
     QToolTip::hideText();
@@ -147,16 +145,16 @@ TEST_F(NoteWindowTest, HintsShowWhileThePointerRestsOnAButtonOfAnInactiveNote) {
 TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
     Tmemlet* note = NewNote();
     Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
-    const TColor background = note->memo->Color();
-    const TFontData font = note->memo->Font();
+    const TColor background = Memo(note)->Color();
+    const TFontData font = Memo(note)->Font();
 
     QApplication::setActiveWindow(note);
     EXPECT_EQ(note->Color(), clActiveCaption);
     QApplication::setActiveWindow(other);
     EXPECT_EQ(note->Color(), clInactiveCaption);
     EXPECT_EQ(other->Color(), clActiveCaption);
-    EXPECT_EQ(note->memo->Color(), background);
-    EXPECT_EQ(note->memo->Font(), font);
+    EXPECT_EQ(Memo(note)->Color(), background);
+    EXPECT_EQ(Memo(note)->Font(), font);
 }
 
 TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
@@ -175,7 +173,7 @@ TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
 }
 
 TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) {
-    Tmemlet* note = NewNote(100, 100, 198, 115);
+    Tmemlet* note = NewNote({100, 100, 198, 115});
     // The offscreen platform has no window manager: the note follows the mouse itself.
     QTest::mousePress(note, Qt::LeftButton, {}, QPoint(20, 6));
     QTest::mouseMove(note, QPoint(50, 26));
@@ -186,7 +184,7 @@ TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) 
     QTest::mouseMove(note, QPoint(227, 134));
     QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(227, 134));
     EXPECT_EQ(note->geometry(), QRect(130, 120, 228, 135));
-    EXPECT_EQ(note->NormalHeight, 135);
+    EXPECT_EQ(note->NormalHeight(), 135);
 
     // Dragging the left edge far right stops at the minimum width, the right edge staying put.
     QTest::mousePress(note, Qt::LeftButton, {}, QPoint(1, 60));
@@ -223,12 +221,91 @@ TEST_F(NoteWindowTest, PointerShapeFollowsTheZone) {
 
 TEST_F(NoteWindowTest, WindowCloseDeletesTheNoteAndItsSubmenu) {
     Tmemlet* note = NewNote();
-    const int number = note->Tag;
+    const int number = note->Tag();
     QPointer<Tmemlet> guard(note);
     note->close();
     EXPECT_EQ(Main->FindNote(number), nullptr);
     EXPECT_EQ(Main->FindNoteMenu(number), nullptr);
-    EXPECT_FALSE(Main->NotesChanged);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Main->NotesChanged());
+    DeliverPosted();
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
+    Tmemlet note(101, {});
+    QSignalSpy text(&note, &Tmemlet::TextChanged);
+    QSignalSpy closeRequested(&note, &Tmemlet::CloseRequested);
+    QSignalSpy defineDefault(&note, &Tmemlet::DefineDefaultRequested);
+    QSignalSpy dialogOpened(&note, &Tmemlet::DialogOpened);
+    QSignalSpy dialogClosed(&note, &Tmemlet::DialogClosed);
+    QSignalSpy closed(&note, &Tmemlet::Closed);
+    EXPECT_EQ(note.Caption(), "Memlet Nr. 1");
+
+    note.SetText("first\nsecond");
+    EXPECT_EQ(text.count(), 1);
+    EXPECT_EQ(note.Caption(), "first");
+
+    // Closing is asked for; deciding is the owner's: the note stays.
+    Child<TSpeedButton>(&note, "spClose")->click();
+    Child<QAction>(&note, "Beenden1")->trigger();
+    EXPECT_EQ(closeRequested.count(), 2);
+    EXPECT_TRUE(closed.isEmpty());
+
+    Child<QAction>(&note, "definiereStandard1")->trigger();
+    EXPECT_EQ(defineDefault.count(), 1);
+
+    // The font dialog runs between the two announcements, also when it is cancelled.
+    int asked = 0;
+    Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
+        ++asked;
+        EXPECT_EQ(dialogOpened.count(), 1);
+        EXPECT_TRUE(dialogClosed.isEmpty());
+        return std::nullopt;
+    };
+    Child<QAction>(&note, "Schriftart1")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogClosed.count(), 1);
+
+    // A closed note says so and is left for its owner to delete.
+    QPointer<Tmemlet> guard(&note);
+    note.close();
+    EXPECT_EQ(closed.count(), 1);
+    DeliverPosted();
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(NoteWindowTest, PutBehindAndBringBackKeepTheNotesOwnChoice) {
+    const struct {
+        const char* Name;
+        bool OnTop;
+        std::function<void(Tmemlet*)> Meanwhile;
+        bool OnTopAfter;
+        bool Recorded; // the on-top flag the record holds while the note is behind
+    } cases[] = {
+        {"on top", true, [](Tmemlet*) {}, true, true},
+        {"behind", false, [](Tmemlet*) {}, false, false},
+        {"put on top meanwhile", false, [](Tmemlet* n) { n->SetOnTop(); }, true, true},
+        {"put behind meanwhile", true, [](Tmemlet* n) { n->SetBackground(); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tmemlet note(101, {});
+        if (c.OnTop)
+            note.SetOnTop();
+        else
+            note.SetBackground();
+        note.PutBehind();
+        EXPECT_FALSE(note.IsOnTop());
+        EXPECT_FALSE(Child<QAction>(&note, "ImmerimVordergrund")->isChecked());
+        c.Meanwhile(&note);
+        EXPECT_EQ(note.Record().OnTop, c.Recorded);
+        note.BringBack();
+        EXPECT_EQ(note.IsOnTop(), c.OnTopAfter);
+        EXPECT_EQ(note.FormStyle(), c.OnTopAfter ? fsStayOnTop : fsNormal);
+        EXPECT_EQ(note.Record().OnTop, c.OnTopAfter);
+        // Once back, a second BringBack changes nothing.
+        note.BringBack();
+        EXPECT_EQ(note.IsOnTop(), c.OnTopAfter);
+    }
 }

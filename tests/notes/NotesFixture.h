@@ -10,9 +10,10 @@
 #include "uNoteRec.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
-#include <QStringList>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,21 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// A record with the given place and states, in the default font and colours.
+inline std::string Record(int Left, int Top, int Width, int Height, int NormalHeight, bool Folded, bool OnTop,
+                          bool Visible) {
+    TNoteRecord r = ParseNoteRecord(DefaultNoteRecord);
+    r.Left = Left;
+    r.Top = Top;
+    r.Width = Width;
+    r.Height = Height;
+    r.NormalHeight = NormalHeight;
+    r.Minimized = Folded;
+    r.OnTop = OnTop;
+    r.Visible = Visible;
+    return FormatNoteRecord(r);
+}
 
 class NotesFixture : public ::testing::Test {
 protected:
@@ -61,27 +77,52 @@ protected:
         env.StoreFileName = StorePath();
         env.IniFileName = IniPath();
         env.Shell = RecordingShell();
+        env.PrintToFile = PrintToFile;
         Main.reset();
         Main = std::make_unique<TfrmMain>(env);
         return *Main;
     }
 
+    // A note at Place, on top, with the main form started first where there is none.
+    Tmemlet* NewNote(QRect Place = {100, 100, 198, 115}, bool Visible = true) {
+        if (!Main) Start();
+        return Main->CreateNote(Record(Place.x(), Place.y(), Place.width(), Place.height(), Place.height(),
+                                       false, true, Visible));
+    }
+
+    // Delivers what was posted, deferred deletions included: a closed note is gone afterwards.
+    static void DeliverPosted() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void WriteIni(const std::string& Bytes) const { std::ofstream(IniPath(), std::ios::binary) << Bytes; }
     void WriteStore(const std::string& Bytes) const {
         std::ofstream(StorePath(), std::ios::binary) << Bytes;
     }
-    std::string ReadStore() const {
-        std::ifstream in(StorePath(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+    // The bytes of a file; empty when it cannot be read.
+    static std::string ReadFile(const std::string& Name) {
+        std::ifstream in(Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    std::string ReadStore() const { return ReadFile(StorePath()); }
 
     // The items of a note's tray submenu.
     QList<QAction*> TrayItems(int Number) const {
         QAction* sub = Main->FindNoteMenu(Number);
         return sub && sub->menu() ? sub->menu()->actions() : QList<QAction*>{};
     }
-    bool TrayTick(int Number, int Index) const { return TrayItems(Number).value(Index)->isChecked(); }
+    // The item with Caption of a note's tray submenu; null, failing the test, when there is none.
+    QAction* TrayItem(int Number, const QString& Caption) const {
+        for (QAction* a : TrayItems(Number))
+            if (a->text() == Caption) return a;
+        ADD_FAILURE() << "note " << Number << " has no tray item " << Caption.toStdString();
+        return nullptr;
+    }
+    bool TrayTick(int Number, const QString& Caption) const {
+        const QAction* item = TrayItem(Number, Caption);
+        return item && item->isChecked();
+    }
 
     struct TShellCall {
         std::uint32_t Message;
@@ -93,23 +134,22 @@ protected:
     std::vector<std::pair<QMenu*, QPoint>> Popups;
 
     QTemporaryDir Dir;
+    // Where the next main form's notes print; empty: the default printer.
+    QString PrintToFile;
     std::unique_ptr<TfrmMain> Main;
     QStringList Errors;
     QStringList ErrorTitles;
     TErrorBox PreviousBox;
 };
 
-// A record with the given place and states, in the default font and colours.
-inline std::string Record(int Left, int Top, int Width, int Height, int NormalHeight, bool Folded, bool OnTop,
-                          bool Visible) {
-    TNoteRecord r = ParseNoteRecord(DefaultNoteRecord);
-    r.Left = Left;
-    r.Top = Top;
-    r.Width = Width;
-    r.Height = Height;
-    r.NormalHeight = NormalHeight;
-    r.Minimized = Folded;
-    r.OnTop = OnTop;
-    r.Visible = Visible;
-    return FormatNoteRecord(r);
+// The control of Owner with the object name Name; null, failing the test, when there is none.
+template <class T> T* Child(const QObject* Owner, const char* Name) {
+    T* child = Owner ? Owner->findChild<T*>(QLatin1String(Name)) : nullptr;
+    if (!child) ADD_FAILURE() << "no " << Name;
+    return child;
+}
+
+// A note's text field.
+inline TRichEdit* Memo(const Tmemlet* Note) {
+    return Child<TRichEdit>(Note, "memo");
 }

@@ -19,7 +19,8 @@ protected:
     // Texts of the notes, in order.
     QStringList Texts() const {
         QStringList t;
-        for (const Tmemlet* n : Main->Notes()) t << n->memo->toPlainText();
+        for (const Tmemlet* n : Main->Notes())
+            t << Memo(n)->toPlainText();
         return t;
     }
     std::vector<std::string> Records() const {
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(StoreTest, WritesRecordsAndTextsWithCrLf) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText("Shopping\nmilk, bread\n\n  ");
+    Memo(m.CreateNote(kRec))->setPlainText("Shopping\nmilk, bread\n\n  ");
     m.CreateNote(kRecB);
     m.SaveNotes();
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nShopping\r\nmilk, bread\r\n\b" + kRecB + "\r\n\r\n");
@@ -39,9 +40,9 @@ TEST_F(StoreTest, WritesRecordsAndTextsWithCrLf) {
 
 TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText("first\n  indented\ttab\n\nafter a gap  \n\n");
+    Memo(m.CreateNote(kRec))->setPlainText("first\n  indented\ttab\n\nafter a gap  \n\n");
     m.CreateNote(kRecB);
-    m.CreateNote(Record(-20, -5, 400, 300, 300, false, false, false))->memo->setPlainText("Größe: 5 €");
+    Memo(m.CreateNote(Record(-20, -5, 400, 300, 300, false, false, false)))->setPlainText("Größe: 5 €");
     m.SaveNotes();
     const auto records = Records();
     const std::string saved = ReadStore();
@@ -50,26 +51,26 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
     EXPECT_EQ(Records(), records);
     // A loaded note's text ends with a line break, which the next save takes off again.
     EXPECT_EQ(Texts(), QStringList({"first\n  indented\ttab\n\nafter a gap\n", "\n", "Größe: 5 €\n"}));
-    EXPECT_FALSE(Main->NotesChanged);
+    EXPECT_FALSE(Main->NotesChanged());
     Main->SaveNotes();
     EXPECT_EQ(ReadStore(), saved);
 
     // Captions and tray captions show the first lines; an empty note shows nothing.
-    EXPECT_EQ(Main->Notes()[0]->topLabel->text(), "first");
+    EXPECT_EQ(Child<QLabel>(Main->Notes()[0], "topLabel")->text(), "first");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(101)), "first");
-    EXPECT_EQ(Main->Notes()[1]->topLabel->text(), "");
+    EXPECT_EQ(Child<QLabel>(Main->Notes()[1], "topLabel")->text(), "");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(102)), "");
     // The store's order is the numbering; the submenus stand newest first.
-    EXPECT_EQ(Tag(Main->pop->actions().first()), 103);
+    EXPECT_EQ(Tag(Child<QMenu>(Main.get(), "pop")->actions().first()), 103);
 }
 
 TEST_F(StoreTest, SystemColoursAreWrittenAsTheirRgbValue) {
     TfrmMain& m = Start();
     Tmemlet* note = m.CreateNote(kRec);
-    TFontData font = note->memo->Font();
+    TFontData font = Memo(note)->Font();
     font.Color = clWindowText;
-    note->memo->SetFont(font);
-    note->memo->SetColor(clWindow);
+    Memo(note)->SetFont(font);
+    Memo(note)->SetColor(clWindow);
     const std::string rec = m.EncodeNoteRecord(note, false);
     EXPECT_EQ(rec.substr(61, 10), ZeroPad10(ColorToRGB(clWindowText)));
     EXPECT_EQ(rec.substr(71, 10), ZeroPad10(ColorToRGB(clWindow)));
@@ -152,12 +153,10 @@ TEST_F(StoreTest, WhatWasNotReadIsKeptAsideBeforeTheFirstSave) {
     EXPECT_EQ(Texts(), QStringList({"mine\n", "second\n"}));
     EXPECT_EQ(ReadStore(), original);
 
-    m.Notes()[0]->memo->setPlainText("mine, changed");
+    Memo(m.Notes()[0])->setPlainText("mine, changed");
     m.TimerTimer();
-    std::ifstream kept(StorePath() + ".bak1", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), original);
-    std::ifstream older(StorePath() + ".bak");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_EQ(ReadFile(StorePath() + ".bak1"), original);
+    EXPECT_EQ(ReadFile(StorePath() + ".bak"), "older backup");
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nmine, changed\r\n\b" + kRecB + "\r\nsecond\r\n");
 
     // Set aside once; the store this run wrote is read whole at the next start, without a word.
@@ -177,13 +176,13 @@ TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
     Start();
     ASSERT_EQ(Main->Notes().size(), 1u);
     EXPECT_EQ(Texts(), QStringList({"Größe 5 €\n"}));
-    EXPECT_EQ(Main->Notes()[0]->memo->Font().Name, "Schön");
-    EXPECT_EQ(Main->Notes()[0]->memo->Font().Size, 8);
+    EXPECT_EQ(Memo(Main->Notes()[0])->Font().Name, "Schön");
+    EXPECT_EQ(Memo(Main->Notes()[0])->Font().Size, 8);
 
     WriteStore("\b" + kRec + "\r\nGrüße, 5 €\r\nna\xEFve\r\n\b" + rec + "\r\nüber\r\n");
     Start();
     EXPECT_EQ(Texts(), QStringList({"Grüße, 5 €\nnaïve\n", "über\n"}));
-    EXPECT_EQ(Main->Notes()[1]->memo->Font().Name, "Schön");
+    EXPECT_EQ(Memo(Main->Notes()[1])->Font().Name, "Schön");
     EXPECT_TRUE(Errors.isEmpty());
     Main->SaveNotes();
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nGrüße, 5 €\r\nnaïve\r\n\b" + kRec.substr(0, 23) + "Schön" +
@@ -202,9 +201,9 @@ TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
     EXPECT_EQ(note->Left(), 23);   // the default record's left
     EXPECT_EQ(note->width(), 198); // and width
     EXPECT_EQ(note->Top(), 40);    // the fields that read stay as stored
-    EXPECT_TRUE(note->IsMinimized);
-    EXPECT_EQ(note->memo->Font().Size, 8);
-    EXPECT_EQ(note->memo->Font().Name, "MS Sans Serif");
+    EXPECT_TRUE(note->IsMinimized());
+    EXPECT_EQ(Memo(note)->Font().Size, 8);
+    EXPECT_EQ(Memo(note)->Font().Name, "MS Sans Serif");
     EXPECT_EQ(Texts(), QStringList({"still here\n", "next\n"}));
     // The fields it could not read are in the file that is kept aside.
     EXPECT_EQ(Errors.size(), 1);
@@ -212,9 +211,9 @@ TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
 
 TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText("A");
-    m.CreateNote(kRec)->memo->setPlainText("B");
-    m.CreateNote(kRec)->memo->setPlainText("C");
+    Memo(m.CreateNote(kRec))->setPlainText("A");
+    Memo(m.CreateNote(kRec))->setPlainText("B");
+    Memo(m.CreateNote(kRec))->setPlainText("C");
     m.FindNote(102)->close();
     m.SaveNotes();
     Start();
@@ -223,7 +222,7 @@ TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {
 
 TEST_F(StoreTest, BackspaceInATextNeverSplitsTheNote) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText(QString("one\btwo\nthree") + QChar(0) + "four");
+    Memo(m.CreateNote(kRec))->setPlainText(QString("one\btwo\nthree") + QChar(0) + "four");
     m.SaveNotes();
     Start();
     EXPECT_EQ(Texts(), QStringList({"onetwo\nthreefour\n"}));
@@ -232,7 +231,7 @@ TEST_F(StoreTest, BackspaceInATextNeverSplitsTheNote) {
 TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
     TfrmMain& m = Start();
     Tmemlet* note = m.CreateNote(kRec);
-    m.NotesChanged = false;
+    EXPECT_FALSE(m.NotesChanged()); // a new note is no change
     m.TimerTimer();
     EXPECT_FALSE(fs::exists(StorePath()));
 
@@ -243,11 +242,11 @@ TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
     m.TimerTimer();
     EXPECT_FALSE(fs::exists(StorePath()));
 
-    QTest::keyClicks(note->memo, "hi");
-    EXPECT_TRUE(m.NotesChanged);
-    EXPECT_EQ(note->topLabel->text(), "hi");
+    QTest::keyClicks(Memo(note), "hi");
+    EXPECT_TRUE(m.NotesChanged());
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "hi");
     m.TimerTimer();
-    EXPECT_FALSE(m.NotesChanged);
+    EXPECT_FALSE(m.NotesChanged());
     EXPECT_NE(ReadStore().find("\r\nhi\r\n"), std::string::npos);
 
     fs::remove(StorePath());
@@ -257,7 +256,7 @@ TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
 
 TEST_F(StoreTest, CloseAndSessionEndSave) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText("x");
+    Memo(m.CreateNote(kRec))->setPlainText("x");
     QSignalSpy closed(&m, &TfrmMain::Closed);
     EXPECT_TRUE(m.Close());
     EXPECT_EQ(closed.count(), 1);
@@ -290,10 +289,11 @@ private:
 
 TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
     TfrmMain& m = Start();
-    m.CreateNote(kRec)->memo->setPlainText("one");
+    Memo(m.CreateNote(kRec))->setPlainText("one");
     m.SaveNotes();
     const std::string before = ReadStore();
-    for (int i = 0; i < 5; ++i) m.CreateNote(kRec)->memo->setPlainText("more text");
+    for (int i = 0; i < 5; ++i)
+        Memo(m.CreateNote(kRec))->setPlainText("more text");
 
     {
         FileSizeLimit limit(before.size() + 10);
@@ -302,9 +302,9 @@ TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
         EXPECT_FALSE(m.Close());
         EXPECT_EQ(closed.count(), 0);
         EXPECT_EQ(m.WMQueryEndSession(), 0);
-        m.NotesChanged = true;
+        ASSERT_TRUE(m.NotesChanged()); // the texts written above, not saved since
         Guarded([&] { m.TimerTimer(); });
-        EXPECT_FALSE(m.NotesChanged);
+        EXPECT_FALSE(m.NotesChanged());
     }
     EXPECT_EQ(ReadStore(), before);
     ASSERT_EQ(Errors.size(), 3);
@@ -328,13 +328,12 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
     TfrmMain& m = Start();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], "Dateizugriff verweigert.");
-    EXPECT_TRUE(m.Timer->isActive());
-    m.CreateNote(kRec)->memo->setPlainText("new");
+    EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
+    Memo(m.CreateNote(kRec))->setPlainText("new");
     m.SaveNotes();
 
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
-    std::ifstream older(StorePath() + ".bak");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older backup");
+    EXPECT_EQ(ReadFile(StorePath() + ".bak"), "older backup");
     EXPECT_TRUE(fs::exists(StorePath() + ".bak1/inside"));
 
     // Only the first save of the run sets it aside.

@@ -9,57 +9,58 @@ class TrayCommandsTest : public NotesFixture {
 protected:
     QStringList TopCaptions() const {
         QStringList c;
-        for (QAction* a : Main->pop->actions()) c << (a->isSeparator() ? QStringLiteral("-") : MenuCaption(a));
+        for (QAction* a : Child<QMenu>(Main.get(), "pop")->actions())
+            c << (a->isSeparator() ? QStringLiteral("-") : MenuCaption(a));
         return c;
     }
-    void WriteIni(const std::string& Bytes) const { std::ofstream(IniPath(), std::ios::binary) << Bytes; }
 };
 
 TEST_F(TrayCommandsTest, FreshStartShowsTheFixedItemsAndNewMakesNoteOne) {
     TfrmMain& m = Start();
     EXPECT_EQ(TopCaptions(), QStringList({"-", "New", "-", "All hidden", "All visible", "-", "Exit"}));
-    for (QAction* a : m.pop->actions()) EXPECT_EQ(Tag(a), 0);
+    for (QAction* a : Child<QMenu>(&m, "pop")->actions())
+        EXPECT_EQ(Tag(a), 0);
 
-    m.Neu1->trigger();
+    Child<QAction>(&m, "Neu1")->trigger();
     ASSERT_EQ(m.Notes().size(), 1u);
     Tmemlet* note = m.Notes()[0];
-    EXPECT_EQ(note->topLabel->text(), "Memlet Nr. 1");
+    EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Memlet Nr. 1");
     EXPECT_EQ(note->geometry(), QRect(23, 17, 198, 115));
-    EXPECT_TRUE(note->IsOnTop);
-    EXPECT_FALSE(note->IsMinimized);
+    EXPECT_TRUE(note->IsOnTop());
+    EXPECT_FALSE(note->IsMinimized());
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(m.EncodeNoteRecord(note, true), std::string(DefaultNoteRecord) + "\r\n");
     // The submenu stands above the fixed items; reading the default made no settings file.
     EXPECT_EQ(TopCaptions().first(), "Memlet Nr. 1");
     EXPECT_FALSE(std::filesystem::exists(IniPath()));
 
-    m.Neu1->trigger();
+    Child<QAction>(&m, "Neu1")->trigger();
     EXPECT_EQ(m.Notes()[1]->pos(), QPoint(37, 31));
 }
 
 TEST_F(TrayCommandsTest, DoubleClickOnTheIconIsNew) {
     TfrmMain& m = Start();
-    m.TrayIcon1->Window()->Send(1025, 0, WM_LBUTTONDBLCLK);
+    Child<TTrayIcon>(&m, "TrayIcon1")->Window()->Send(1025, 0, WM_LBUTTONDBLCLK);
     EXPECT_EQ(m.Notes().size(), 1u);
     // A single click does nothing; the right button opens the tray menu at the pointer.
-    m.TrayIcon1->Window()->Send(1025, 0, WM_LBUTTONUP);
+    Child<TTrayIcon>(&m, "TrayIcon1")->Window()->Send(1025, 0, WM_LBUTTONUP);
     EXPECT_EQ(m.Notes().size(), 1u);
-    m.TrayIcon1->Window()->Send(1025, 0, WM_RBUTTONUP);
+    Child<TTrayIcon>(&m, "TrayIcon1")->Window()->Send(1025, 0, WM_RBUTTONUP);
     ASSERT_EQ(Popups.size(), 1u);
-    EXPECT_EQ(Popups[0].first, m.pop);
-    EXPECT_EQ(m.TrayIcon1->ToolTip(), "Memlets V1.2");
+    EXPECT_EQ(Popups[0].first, Child<QMenu>(&m, "pop"));
+    EXPECT_EQ(Child<TTrayIcon>(&m, "TrayIcon1")->ToolTip(), "Memlets V1.2");
 }
 
 TEST_F(TrayCommandsTest, NewTakesTheDefaultFromTheSettings) {
     TfrmMain& m = Start();
     Tmemlet* folded = m.CreateNote(Record(300, 40, 200, 14, 120, true, false, true));
-    m.IniCon.WriteValue(m.EncodeNoteRecord(folded, false));
+    Child<QAction>(folded, "definiereStandard1")->trigger();
 
     Tmemlet* fresh = m.CreateNote("neu");
-    EXPECT_TRUE(fresh->IsMinimized);
+    EXPECT_TRUE(fresh->IsMinimized());
     EXPECT_EQ(fresh->height(), 14);
-    EXPECT_EQ(fresh->NormalHeight, 120);
-    EXPECT_FALSE(fresh->IsOnTop);
+    EXPECT_EQ(fresh->NormalHeight(), 120);
+    EXPECT_FALSE(fresh->IsOnTop());
     EXPECT_EQ(fresh->pos(), QPoint(314, 54)); // off the note it would cover
     fresh->MaximizeNote();
     EXPECT_EQ(fresh->height(), 120);
@@ -84,8 +85,8 @@ TEST_F(TrayCommandsTest, UnusableDefaultsFallBackToTheBuiltInRecord) {
         TfrmMain& m = Start();
         Tmemlet* note = m.CreateNote("neu");
         EXPECT_EQ(note->geometry(), QRect(23, 17, 198, 115));
-        EXPECT_EQ(note->memo->Font().Name, c.FontName);
-        EXPECT_EQ(note->memo->Color(), 16777215);
+        EXPECT_EQ(Memo(note)->Font().Name, c.FontName);
+        EXPECT_EQ(Memo(note)->Color(), 16777215);
     }
 }
 
@@ -95,26 +96,26 @@ TEST_F(TrayCommandsTest, AllHiddenAndAllVisible) {
     m.CreateNote(Record(200, 10, 100, 60, 60, true, false, false));
     m.CreateNote(Record(400, 10, 100, 60, 60, false, true, true));
 
-    m.Alleverborgen1->trigger();
+    Child<QAction>(&m, "Alleverborgen1")->trigger();
     for (const Tmemlet* n : m.Notes()) {
         EXPECT_FALSE(n->isVisible());
-        EXPECT_FALSE(TrayTick(n->Tag, nmVisible));
+        EXPECT_FALSE(TrayTick(n->Tag(), "Visible"));
     }
-    m.Allesichtbar1->trigger();
+    Child<QAction>(&m, "Allesichtbar1")->trigger();
     for (const Tmemlet* n : m.Notes()) {
         EXPECT_TRUE(n->isVisible());
-        EXPECT_TRUE(TrayTick(n->Tag, nmVisible));
+        EXPECT_TRUE(TrayTick(n->Tag(), "Visible"));
     }
     // Only visibility changed.
-    EXPECT_TRUE(m.Notes()[1]->IsMinimized);
-    EXPECT_FALSE(m.Notes()[1]->IsOnTop);
+    EXPECT_TRUE(m.Notes()[1]->IsMinimized());
+    EXPECT_FALSE(m.Notes()[1]->IsOnTop());
 }
 
 TEST_F(TrayCommandsTest, ExitSavesAndCloses) {
     TfrmMain& m = Start();
-    m.CreateNote("neu")->memo->setPlainText("keep me");
+    Memo(m.CreateNote("neu"))->setPlainText("keep me");
     QSignalSpy closed(&m, &TfrmMain::Closed);
-    m.Beenden1->trigger();
+    Child<QAction>(&m, "Beenden1")->trigger();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_NE(ReadStore().find("keep me"), std::string::npos);
 }

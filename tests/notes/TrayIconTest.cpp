@@ -10,7 +10,6 @@ protected:
         for (const auto& c : ShellCalls) m.push_back(c.Message);
         return m;
     }
-    void Deliver() { QCoreApplication::sendPostedEvents(); }
 };
 
 TEST_F(TrayIconTest, ActivationAddsOnceAndRemovesOnce) {
@@ -22,7 +21,7 @@ TEST_F(TrayIconTest, ActivationAddsOnceAndRemovesOnce) {
 
     icon->SetActive(true);
     icon->SetActive(true);
-    Deliver();
+    DeliverPosted();
     EXPECT_EQ(Messages(), std::vector<std::uint32_t>({NIM_ADD}));
     const NOTIFYICONDATA& d = ShellCalls[0].Data;
     EXPECT_EQ(d.cbSize, 88u);
@@ -51,8 +50,8 @@ TEST_F(TrayIconTest, EmptyTipAtAddPostsExactlyOneRefresh) {
     auto icon = Make();
     icon->SetActive(true);
     EXPECT_EQ(Messages(), std::vector<std::uint32_t>({NIM_ADD}));
-    Deliver();
-    Deliver();
+    DeliverPosted();
+    DeliverPosted();
     EXPECT_EQ(Messages(), std::vector<std::uint32_t>({NIM_ADD, NIM_MODIFY}));
 
     // As the main form sets it up: active first, then picture and tip, then the refresh.
@@ -61,7 +60,7 @@ TEST_F(TrayIconTest, EmptyTipAtAddPostsExactlyOneRefresh) {
     second->SetActive(true);
     second->SetIcon(ProgramIcon());
     second->SetToolTip("Memlets V1.2");
-    Deliver();
+    DeliverPosted();
     EXPECT_EQ(Messages(), std::vector<std::uint32_t>({NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_MODIFY}));
     EXPECT_EQ(ShellCalls.back().Data.szTip, "Memlets V1.2");
     EXPECT_FALSE(ShellCalls.back().Data.hIcon.isNull());

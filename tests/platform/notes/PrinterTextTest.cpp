@@ -77,19 +77,18 @@ TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
 
 class PrinterTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
-    void TearDown() override { SetPrintToFile(QString()); }
+  void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
 
-    // Prints Lines in Font into a new PDF and gives its name.
-    QString Print(const QStringList& Lines, const TFontData& F = Font("Liberation Sans", 12)) {
-        const QString pdf = FDir.filePath(QStringLiteral("print%1.pdf").arg(++FCount));
-        SetPrintToFile(pdf);
-        TPrinterText printer;
-        printer.Open();
-        printer.SetFont(F);
-        for (const QString& l : Lines) printer.WriteLine(l);
-        printer.Close();
-        return pdf;
+  // Prints Lines in Font into a new PDF and gives its name.
+  QString Print(const QStringList& Lines, const TFontData& F = Font("Liberation Sans", 12)) {
+      const QString pdf = FDir.filePath(QStringLiteral("print%1.pdf").arg(++FCount));
+      TPrinterText printer(pdf);
+      printer.Open();
+      printer.SetFont(F);
+      for (const QString& l : Lines)
+          printer.WriteLine(l);
+      printer.Close();
+      return pdf;
     }
 
     QTemporaryDir FDir;
@@ -184,8 +183,7 @@ TEST_F(PrinterTextTest, SetFontChangesFaceStyleAndSizeOfTheLinesAfterIt) {
     if (!QFontDatabase::hasFamily("Liberation Serif") || !QFontDatabase::hasFamily("Liberation Sans"))
         GTEST_SKIP() << "needs the Liberation fonts";
     const QString pdf = FDir.filePath("fonts.pdf");
-    SetPrintToFile(pdf);
-    TPrinterText printer;
+    TPrinterText printer(pdf);
     printer.Open();
     printer.SetFont(Font("Liberation Sans", 10));
     printer.WriteLine("small");
@@ -228,9 +226,8 @@ TEST_F(PrinterTextTest, TextHasTheFontColour) {
 
 TEST_F(PrinterTextTest, DestructionEndsAnOpenJob) {
     const QString pdf = FDir.filePath("unclosed.pdf");
-    SetPrintToFile(pdf);
     {
-        TPrinterText printer;
+        TPrinterText printer(pdf);
         printer.Open();
         printer.WriteLine("kept");
     }
@@ -251,8 +248,7 @@ TEST_F(PrinterTextTest, NoDefaultPrinterIsReported) {
 }
 
 TEST_F(PrinterTextTest, JobThatCannotStartIsReported) {
-    SetPrintToFile(FDir.filePath("missing/folder/out.pdf"));
-    TPrinterText printer;
+    TPrinterText printer(FDir.filePath("missing/folder/out.pdf"));
     EXPECT_THROW(printer.Open(), EPrinter);
 }
 

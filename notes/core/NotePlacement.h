@@ -1,0 +1,20 @@
+// Where windows of the notes program go on the screen: a new note off the places of the notes there are,
+// and the close question centred on a note.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include <vector>
+
+// How far a new note steps right and down off another note's place.
+constexpr int NewNoteStep = 14;
+
+// The place of a new note that would open at Place, with the other notes at Others, in creation order. The
+// notes are walked once in that order: a note with the same left edge moves the new one a step right, one
+// with the same top edge a step down, each against the place reached so far.
+QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others);
+
+// The top-left corner that puts a window of Size with its centre on Point, as far as a screen of Screen
+// allows; a window larger than the screen keeps its right or bottom edge on the screen's.
+QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen);
