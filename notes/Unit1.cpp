@@ -4,7 +4,6 @@
 #include "FileNames.h"
 #include "Menus.h"
 #include "NotePlacement.h"
-#include "OnSignal.h"
 #include "SessionEnd.h"
 #include "TextFile.h"
 #include "WindowBus.h"
@@ -55,10 +54,10 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Allesichtbar1 = AddMenuItem(pop, "Allesichtbar1", "All visible");
     N2 = AddMenuItem(pop, "N2", "-");
     Beenden1 = AddMenuItem(pop, "Beenden1", "Exit");
-    OnSignal(Neu1, &QAction::triggered, this, &TfrmMain::TrayIcon1DblClick);
-    OnSignal(Alleverborgen1, &QAction::triggered, this, &TfrmMain::Alleverborgen1Click);
-    OnSignal(Allesichtbar1, &QAction::triggered, this, &TfrmMain::Allesichtbar1Click);
-    OnSignal(Beenden1, &QAction::triggered, this, &TfrmMain::Beenden1Click);
+    ConnectGuarded(Neu1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::TrayIcon1DblClick);
+    ConnectGuarded(Alleverborgen1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::Alleverborgen1Click);
+    ConnectGuarded(Allesichtbar1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::Allesichtbar1Click);
+    ConnectGuarded(Beenden1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::Beenden1Click);
 
     TrayIcon1 = new TTrayIcon(this, FEnv.Shell);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -66,7 +65,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     TrayIcon1->SetShowDesigning(false);
     TrayIcon1->SetIcon(ProgramIcon());
     TrayIcon1->SetToolTip(QStringLiteral("Memlets V1.2"));
-    TrayIcon1->OnDblClick = [this](TTrayIcon*) { Guarded([this] { TrayIcon1DblClick(); }); };
+    TrayIcon1->OnDblClick = [this](TTrayIcon*) { Guarded(FEnv.Failures, [this] { TrayIcon1DblClick(); }); };
     TrayIcon1->PopupMenu = pop;
 
     Timer = new QTimer(this);
@@ -74,7 +73,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer->setInterval(10000);
     // A coarse timer may fire up to half a second late; the store is promised within ten seconds of a change.
     Timer->setTimerType(Qt::PreciseTimer);
-    OnSignal(Timer, &QTimer::timeout, this, &TfrmMain::TimerTimer);
+    ConnectGuarded(Timer, &QTimer::timeout, this, FEnv.Failures, &TfrmMain::TimerTimer);
 
     IniCon.IniFileName = FEnv.IniFileName;
     IniCon.IniSection = SettingsSection;
@@ -95,7 +94,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData, Qt::DirectConnection);
     }
-    FfrmAbfrage = std::make_unique<TfrmAbfrage>();
+    FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
 
     if (FEnv.PublishWindow)
         FWindowBus = std::make_unique<TWindowBusServer>(QStringLiteral("TfrmMain"), windowTitle(),
@@ -112,7 +111,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     // The main form is never shown: it has nothing to show, and the notes and the tray are all the user sees.
     FNextNumber = 100;
-    Guarded([this] { LoadNotes(); });
+    Guarded(FEnv.Failures, [this] { LoadNotes(); });
     FNotesChanged = false;
     Timer->start();
 }
@@ -138,17 +137,17 @@ void TfrmMain::AddNoteMenu(Tmemlet* Note) {
 }
 
 void TfrmMain::ConnectNote(Tmemlet* Note) {
-    OnSignal(Note, &Tmemlet::TextChanged, this, [this, Note] { NoteTextChanged(Note); });
-    OnSignal(Note, &Tmemlet::CloseRequested, this, [this, Note] { NoteCloseRequested(Note); });
-    OnSignal(Note, &Tmemlet::DefineDefaultRequested, this, [this, Note] { NoteDefineDefault(Note); });
-    OnSignal(Note, &Tmemlet::DialogOpened, this, &TfrmMain::AllToBackground);
-    OnSignal(Note, &Tmemlet::DialogClosed, this, &TfrmMain::RestoreOnTop);
-    OnSignal(Note, &Tmemlet::Closed, this, [this, Note] { RemoveNote(Note); });
+    ConnectGuarded(Note, &Tmemlet::TextChanged, this, FEnv.Failures, [this, Note] { NoteTextChanged(Note); });
+    ConnectGuarded(Note, &Tmemlet::CloseRequested, this, FEnv.Failures, [this, Note] { NoteCloseRequested(Note); });
+    ConnectGuarded(Note, &Tmemlet::DefineDefaultRequested, this, FEnv.Failures, [this, Note] { NoteDefineDefault(Note); });
+    ConnectGuarded(Note, &Tmemlet::DialogOpened, this, FEnv.Failures, &TfrmMain::AllToBackground);
+    ConnectGuarded(Note, &Tmemlet::DialogClosed, this, FEnv.Failures, &TfrmMain::RestoreOnTop);
+    ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
 }
 
 Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
     const int n = ++FNextNumber;
-    Tmemlet* note = FNotes.emplace_back(std::make_unique<Tmemlet>(n, FEnv.PrintToFile)).get();
+    Tmemlet* note = FNotes.emplace_back(std::make_unique<Tmemlet>(n, TNoteEnv{FEnv.Dialogs, FEnv.Failures, FEnv.PrintToFile})).get();
     ConnectNote(note);
 
     const bool isNew = RecordText == NewNoteRecord;
@@ -267,7 +266,7 @@ std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const
 
 bool TfrmMain::Close() {
     bool canClose = true;
-    if (!Guarded([&] { FormCloseQuery(canClose); })) canClose = false;
+    if (!Guarded(FEnv.Failures, [&] { FormCloseQuery(canClose); })) canClose = false;
     if (canClose) emit Closed();
     return canClose;
 }

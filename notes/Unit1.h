@@ -3,8 +3,11 @@
 // records, and keeps them in the store file beside the program.
 #pragma once
 
+#include "Application.h"
+#include "Dialogs.h"
 #include "Inicon.h"
 #include "TrayIcon.h"
+#include "minForm.h"
 
 #include <QWidget>
 
@@ -34,6 +37,10 @@ struct TMainEnv {
     bool WatchSessionEnd = false;
     // Notes print into this PDF file instead of on the default printer; empty: the default printer.
     QString PrintToFile;
+    // The dialogs the notes run, the close question's beep among them.
+    TDialogSeam Dialogs = DesktopDialogs();
+    // Where a failure of a command is shown.
+    TFailureBox Failures{QLatin1String(kProgramTitle)};
 
     // The store and the settings file beside the running program.
     static TMainEnv BesideProgram();

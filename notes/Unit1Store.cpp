@@ -82,7 +82,7 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
 
 int TfrmMain::WMQueryEndSession() {
     int answer = 0;
-    Guarded([&] {
+    Guarded(FEnv.Failures, [&] {
         SaveNotes();
         answer = 1;
     });

@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TfrmAbfrage::TfrmAbfrage(QWidget* Parent)
-    : QDialog(Parent, DialogBorder | Qt::WindowStaysOnTopHint) {
+TfrmAbfrage::TfrmAbfrage(std::function<void(unsigned Type)> MessageBeep, QWidget* Parent)
+    : QDialog(Parent, DialogBorder | Qt::WindowStaysOnTopHint), FMessageBeep(std::move(MessageBeep)) {
     setObjectName(QStringLiteral("frmAbfrage"));
     setWindowTitle(QStringLiteral("Close"));
     SetDialogLook(this);
@@ -40,7 +40,7 @@ void TfrmAbfrage::showEvent(QShowEvent* Event) {
 }
 
 void TfrmAbfrage::FormShow() {
-    Dialogs().MessageBeep(MB_ICONASTERISK);
+    if (FMessageBeep) FMessageBeep(MB_ICONASTERISK);
     BitBtn3->setFocus();
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+
+#include <functional>
 #include <QPoint>
 
 class QLabel;
@@ -15,7 +17,8 @@ enum TAbfrageResult { arYes = 1, arNo = 2, arHideOnly = 4 };
 class TfrmAbfrage : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbfrage(QWidget* Parent = nullptr);
+    // MessageBeep sounds when the question opens.
+    explicit TfrmAbfrage(std::function<void(unsigned Type)> MessageBeep, QWidget* Parent = nullptr);
 
     void reject() override;
 
@@ -29,6 +32,7 @@ private:
     QPushButton* BitBtn1; // "&Yes"
     QPushButton* BitBtn2; // "&No", also Escape and the close box
     QPushButton* BitBtn3; // "&Hide only", the default
+    std::function<void(unsigned Type)> FMessageBeep;
 };
 
 // Places Control with its centre on Point, kept on the primary screen (CenterOnPoint of NotePlacement.h).

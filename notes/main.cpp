@@ -24,8 +24,7 @@ void PreferX11OnWayland() {
 
 int main(int argc, char** argv) {
     PreferX11OnWayland();
-    TApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Memlets"));
+    TApplication app(argc, argv, TFailureBox{QLatin1String(kProgramTitle)});
     QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
     // The program lives in the notification area: closing or hiding every note does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -39,17 +38,17 @@ int main(int argc, char** argv) {
     try {
         if (instance.Start(NewNoteRequest) == TSingleInstance::HandedOver) return 0;
     } catch (const std::exception& E) {
-        ShowException(E);
+        env.Failures(E);
         return 1;
     }
     // This program alone writes the store and the settings now: what a killed one left half written goes.
     RemoveLeftoverWrites(env.StoreFileName);
     RemoveLeftoverWrites(env.IniFileName);
     auto frmMain = std::make_unique<TfrmMain>(env);
-    QObject::connect(&instance, &TSingleInstance::Requested, frmMain.get(),
-                     [&frmMain](const QByteArray& Request) {
-                         if (Request == NewNoteRequest) Guarded([&] { frmMain->TrayIcon1DblClick(); });
-                     });
+    ConnectGuarded(&instance, &TSingleInstance::Requested, frmMain.get(), env.Failures,
+                   [&frmMain](const QByteArray& Request) {
+                       if (Request == NewNoteRequest) frmMain->TrayIcon1DblClick();
+                   });
     // exit, not quit: quit would first close every window, and a note's close deletes it.
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);

@@ -4,7 +4,6 @@
 #include "HitTest.h"
 #include "Menus.h"
 #include "NoteFrame.h"
-#include "OnSignal.h"
 #include "RichEdit.h"
 #include "uNoteRec.h"
 
@@ -31,7 +30,7 @@ TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGly
 
 QAction* Tmemlet::AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
     QAction* a = AddMenuItem(Menu, Name, Caption);
-    OnSignal(a, &QAction::triggered, this, Handler);
+    ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures, Handler);
     return a;
 }
 
@@ -64,7 +63,7 @@ void Tmemlet::BuildContextMenu() {
     Schlieen1 = AddCommand(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
     Beenden1 = AddCommand(pop, "Beenden1", "Close", &Tmemlet::Beenden1Click);
 
-    OnSignal(pop, &QMenu::aboutToShow, this, &Tmemlet::popPopup);
+    ConnectGuarded(pop, &QMenu::aboutToShow, this, FEnv.Failures, &Tmemlet::popPopup);
     // The menu belongs to the text field: it opens on a right click there, not on the caption strip.
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
@@ -95,7 +94,7 @@ void Tmemlet::BuildStateItems() {
         a->setChecked(it.Ticked);
         const auto ifTicked = it.IfTicked;
         const auto ifNotTicked = it.IfNotTicked;
-        OnSignal(a, &QAction::triggered, this,
+        ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures,
                  [this, a, ifTicked, ifNotTicked] { (this->*(a->isChecked() ? ifTicked : ifNotTicked))(); });
         it.Item = a;
     }
@@ -111,9 +110,9 @@ void Tmemlet::FillTrayMenu(QMenu* Menu) const {
     Menu->addAction(Beenden1);
 }
 
-Tmemlet::Tmemlet(int Number, QString PrintToFile)
+Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FTag(Number),
-      FPrintToFile(std::move(PrintToFile)) {
+      FEnv(std::move(Env)) {
     setObjectName(QLatin1String(NoteObjectName));
     setWindowTitle(QLatin1String(NoteObjectName));
     setMouseTracking(true);
@@ -156,11 +155,11 @@ Tmemlet::Tmemlet(int Number, QString PrintToFile)
 
     BuildStateItems();
     BuildContextMenu();
-    OnSignal(spHide, &QAbstractButton::clicked, this, &Tmemlet::spHideClick);
-    OnSignal(spMinMax, &QAbstractButton::clicked, this, &Tmemlet::spMinMaxClick);
-    OnSignal(spTop, &QAbstractButton::clicked, this, &Tmemlet::spTopClick);
-    OnSignal(spClose, &QAbstractButton::clicked, this, &Tmemlet::Beenden1Click);
-    OnSignal(memo, &QPlainTextEdit::textChanged, this, &Tmemlet::memoChange);
+    ConnectGuarded(spHide, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spHideClick);
+    ConnectGuarded(spMinMax, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spMinMaxClick);
+    ConnectGuarded(spTop, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spTopClick);
+    ConnectGuarded(spClose, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::Beenden1Click);
+    ConnectGuarded(memo, &QPlainTextEdit::textChanged, this, FEnv.Failures, &Tmemlet::memoChange);
 
     FormCreate();
 }
@@ -387,7 +386,7 @@ void Tmemlet::paintEvent(QPaintEvent*) {
 }
 
 void Tmemlet::resizeEvent(QResizeEvent*) {
-    Guarded([this] { FormResize(); });
+    Guarded(FEnv.Failures, [this] { FormResize(); });
 }
 
 void Tmemlet::changeEvent(QEvent* e) {
@@ -404,7 +403,7 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    Guarded([this] { FormClose(); });
+    Guarded(FEnv.Failures, [this] { FormClose(); });
     e->accept();
 }
 

@@ -7,6 +7,8 @@
 // as checkable items that the main form puts into the note's tray submenu.
 #pragma once
 
+#include "Application.h"
+#include "Dialogs.h"
 #include "SpeedButton.h"
 #include "SysColors.h"
 
@@ -38,13 +40,23 @@ inline constexpr TGlyph CloseGlyph =
 // A note window's object name and title, by which tests and the window manager tell notes apart.
 inline constexpr const char* NoteObjectName = "memlet";
 
+// The program's title, on its error boxes.
+inline constexpr const char* kProgramTitle = "Memlets";
+
+// What a note is given by its owner: the dialogs it runs, where its failures are shown, and the PDF file it
+// prints into instead of the default printer (empty: the default printer).
+struct TNoteEnv {
+    TDialogSeam Dialogs = DesktopDialogs();
+    TFailureBox Failures{QLatin1String(kProgramTitle)};
+    QString PrintToFile;
+};
+
 // "memlet": one note window.
 class Tmemlet : public QWidget {
     Q_OBJECT
 public:
-    // Number: the note's number (its Tag). PrintToFile: print into this PDF file instead of on the default
-    // printer; empty: the default printer.
-    Tmemlet(int Number, QString PrintToFile);
+    // Number: the note's number (its Tag).
+    Tmemlet(int Number, TNoteEnv Env);
     ~Tmemlet() override;
 
     // "Tag": the note's number, 101 for the first note of a run; its caption shows the number less 100.
@@ -173,7 +185,7 @@ private:
     bool FCloseAfterDialogs = false;
 
     const int FTag;
-    const QString FPrintToFile;
+    const TNoteEnv FEnv;
     bool FIsMinimized = false;
     bool FIsOnTop = false;
     int FNormalHeight = 0;

@@ -89,7 +89,7 @@ void Tmemlet::Lschen1Click() {
 
 void Tmemlet::ffnen1Click() {
     TDialogScope dialog(this, TDialogScope::NotesBehind);
-    const auto name = Dialogs().OpenFile(this, TextFileDialog("Open"));
+    const auto name = FEnv.Dialogs.OpenFile(this, TextFileDialog("Open"));
     if (!name) return;
     // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
     QString text = QString::fromStdString(DecodeText(ReadFileBytes(ApplyDefaultExt(*name, "txt", true))));
@@ -101,7 +101,7 @@ void Tmemlet::ffnen1Click() {
 
 void Tmemlet::Speichern1Click() {
     TDialogScope dialog(this, TDialogScope::NotesBehind);
-    const auto name = Dialogs().SaveFile(this, TextFileDialog("Save"));
+    const auto name = FEnv.Dialogs.SaveFile(this, TextFileDialog("Save"));
     if (!name) return;
     TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
     for (const QString& line : memo->Lines()) file.WriteLine(line.toStdString());
@@ -109,7 +109,7 @@ void Tmemlet::Speichern1Click() {
 }
 
 void Tmemlet::Drucken1Click() {
-    TPrinterText printer(FPrintToFile);
+    TPrinterText printer(FEnv.PrintToFile);
     printer.Open();
     printer.SetFont(memo->Font());
     for (const QString& line : memo->Lines()) printer.WriteLine(line);
@@ -118,12 +118,12 @@ void Tmemlet::Drucken1Click() {
 
 void Tmemlet::Schriftart1Click() {
     TDialogScope dialog(this, TDialogScope::NotesBehind);
-    if (const auto font = Dialogs().Font(this, memo->Font())) memo->SetFont(*font);
+    if (const auto font = FEnv.Dialogs.Font(this, memo->Font())) memo->SetFont(*font);
 }
 
 void Tmemlet::Farbe1Click() {
     TDialogScope dialog(this, TDialogScope::NotesBehind);
-    if (const auto color = Dialogs().Color(this, memo->Color())) memo->SetColor(*color);
+    if (const auto color = FEnv.Dialogs.Color(this, memo->Color())) memo->SetColor(*color);
 }
 
 void Tmemlet::definiereStandard1Click() {
@@ -138,5 +138,5 @@ int Tmemlet::Ask(QDialog* Question) {
     CenterOnPoint(Question, QPoint(x() + width() / 2, y() + height() / 2));
     // The question stays above the notes itself.
     TDialogScope dialog(this, TDialogScope::KeepNotes);
-    return Dialogs().Modal(Question);
+    return FEnv.Dialogs.Modal(Question);
 }

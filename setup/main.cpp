@@ -3,8 +3,7 @@
 #include "setup1.h"
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Memlets Installation"));
+    TApplication app(argc, argv, TFailureBox{QLatin1String(kSetupTitle)});
     QCoreApplication::setApplicationName(QStringLiteral("MemletsSetup"));
     QApplication::setQuitOnLastWindowClosed(false);
     TForm1 Form1(TSetupEnv::Desktop());

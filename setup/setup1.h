@@ -22,6 +22,9 @@ class TForm2;
 class TfrmAuswahl;
 class TProgMan;
 
+// The installer's title, on its error boxes.
+inline constexpr const char* kSetupTitle = "Memlets Installation";
+
 // What the installer works on; the program takes the desktop's, tests their own.
 struct TSetupEnv {
     // The installer's own file: the program it installs lies beside it.
@@ -39,7 +42,7 @@ struct TSetupEnv {
     // The pick list and the folder chooser are run through these.
     TDialogSeam Dialogs = DesktopDialogs();
     // Where a failure of Install, Uninstall or Change is shown.
-    TFailureBox Failures{QStringLiteral("Memlets Installation")};
+    TFailureBox Failures{QLatin1String(kSetupTitle)};
 
     // The running installer's: the drives are the mounted file systems, or, for tests, the folders listed
     // in MEMLETS_SETUP_DRIVES (separated by ":"), each taken as a fixed drive.

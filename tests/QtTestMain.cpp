@@ -1,7 +1,5 @@
 // Widget tests run on Qt's offscreen platform unless told otherwise; test discovery runs this binary at
 // build time, where there is no display.
-#include "Application.h"
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -18,7 +16,6 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    SetApplicationTitle(QStringLiteral("Memlets"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-// The application object: its title, and the standard error box for a failure that leaves an event handler.
+// The application object, the standard error box, and event handlers whose failures are shown in it.
 #pragma once
 
 #include <QApplication>
@@ -6,24 +6,11 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
-class TApplication : public QApplication {
-public:
-    TApplication(int& argc, char** argv);
-    // A failure that reaches the event loop is shown in the error box, and the program goes on.
-    bool notify(QObject* Receiver, QEvent* Event) override;
-};
-
-QString ApplicationTitle();
-void SetApplicationTitle(const QString& Title);
-
-// Shows the standard error box for E: the application title, the message followed by ".", a stop icon and
-// an OK button.
-void ShowException(const std::exception& E);
-
-// Where the error box goes; tests record it instead of waiting for a person. Returns the previous one.
+// Shows a failure: the box's title and its text.
 using TErrorBox = std::function<void(const QString& Title, const QString& Text)>;
-TErrorBox SetErrorBox(TErrorBox Box);
 
 // The standard error box: Title, Text, a stop icon and an OK button; modal, and above always-on-top notes.
 void StandardErrorBox(const QString& Title, const QString& Text);
@@ -34,6 +21,16 @@ struct TFailureBox {
     QString Title;
     TErrorBox Box = StandardErrorBox;
     void operator()(const std::exception& E) const;
+};
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv, TFailureBox Failures);
+    // A failure that reaches the event loop is shown, and the program goes on.
+    bool notify(QObject* Receiver, QEvent* Event) override;
+
+private:
+    TFailureBox FFailures;
 };
 
 // Runs an event handler; a failure ends it and is shown in Show. True when it ran to its end.
@@ -48,19 +45,23 @@ template <class F> bool Guarded(const TFailureBox& Show, F&& Handler) {
 }
 
 // Runs Handler, Guarded, whenever Sender sends Signal, for as long as Receiver lives; Show must live as long.
-template <class TSender, class TSignal, class F>
-QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, QObject* Receiver, const TFailureBox& Show,
-                                       F Handler) {
-    return QObject::connect(Sender, Signal, Receiver, [&Show, Handler = std::move(Handler)] { Guarded(Show, Handler); });
-}
-
-// Runs an event handler; a failure ends it and is shown in the error box. True when it ran to its end.
-template <class F> bool Guarded(F&& Handler) {
-    try {
-        Handler();
-        return true;
-    } catch (const std::exception& E) {
-        ShowException(E);
-        return false;
-    }
+// Handler is a member function of Receiver or a callable, and takes the signal's arguments or none. A failure
+// never reaches the code that sent the signal.
+template <class TSender, class TSignal, class TReceiver, class THandler>
+QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceiver* Receiver, const TFailureBox& Show,
+                                       THandler Handler) {
+    return QObject::connect(Sender, Signal, Receiver, [&Show, Receiver, Handler](auto&&... Args) {
+        Guarded(Show, [&] {
+            if constexpr (std::is_member_function_pointer_v<THandler>) {
+                if constexpr (std::is_invocable_v<THandler, TReceiver*, decltype(Args)...>)
+                    (Receiver->*Handler)(std::forward<decltype(Args)>(Args)...);
+                else
+                    (Receiver->*Handler)();
+            } else if constexpr (std::is_invocable_v<THandler, decltype(Args)...>) {
+                Handler(std::forward<decltype(Args)>(Args)...);
+            } else {
+                Handler();
+            }
+        });
+    });
 }

@@ -42,13 +42,6 @@ TDialogSeam DesktopDialogs() {
     return d;
 }
 
-TDialogSeam& Dialogs() {
-    static TDialogSeam seam = DesktopDialogs();
-    return seam;
-}
-
-void ResetDialogs() { Dialogs() = DesktopDialogs(); }
-
 std::string ApplyDefaultExt(const std::string& FileName, const QString& Ext, bool ForOpen) {
     if (Ext.isEmpty()) return FileName;
     const std::filesystem::path p(FileName);

@@ -37,11 +37,6 @@ struct TDialogSeam {
 // A program passes them to its forms; tests pass their own answers.
 TDialogSeam DesktopDialogs();
 
-// The dialogs in use; a test assigns its own answers and puts the desktop ones back with ResetDialogs. The
-// desktop's dialogs stay above every other window of the program, always-on-top notes included.
-TDialogSeam& Dialogs();
-void ResetDialogs();
-
 // FileName with ".Ext" added when its name part has no extension. For a file to open, only when the name
 // as given does not exist.
 std::string ApplyDefaultExt(const std::string& FileName, const QString& Ext, bool ForOpen);

@@ -14,7 +14,7 @@ class CloseConfirmTest : public NotesFixture {
 protected:
     // Answers the question with Result and remembers where the dialog stood.
     void Answer(int Result) {
-        Dialogs().Modal = [this, Result](QDialog* d) {
+        Dialogs.Modal = [this, Result](QDialog* d) {
             Asked.push_back(d->geometry());
             return Result;
         };
@@ -59,7 +59,7 @@ TEST_F(CloseConfirmTest, NoCloseQuerySettingClosesAtOnce) {
         WriteIni(std::string("[Memlets]\r\nNoCloseQuery=") + value + "\r\n");
         Start();
         int beeps = 0;
-        Dialogs().MessageBeep = [&](unsigned) { ++beeps; };
+        Dialogs.MessageBeep = [&](unsigned) { ++beeps; };
         Answer(arNo);
         Tmemlet* note = NewNote();
         Child<QAction>(note, "Beenden1")->trigger();
@@ -110,7 +110,7 @@ TEST_F(CloseConfirmTest, DialogLayoutAndKeys) {
     EXPECT_TRUE(hideOnly->isDefault());
 
     int beeps = 0;
-    Dialogs().MessageBeep = [&](unsigned type) { beeps += type == MB_ICONASTERISK; };
+    Dialogs.MessageBeep = [&](unsigned type) { beeps += type == MB_ICONASTERISK; };
     const struct {
         const char* Name;
         std::function<void()> Act;
@@ -140,7 +140,7 @@ TEST_F(CloseConfirmTest, EnterAndSpacePressTheFocusedButton) {
     QPushButton* yes = Child<QPushButton>(d, "BitBtn1");
     QPushButton* no = Child<QPushButton>(d, "BitBtn2");
     QPushButton* hideOnly = Child<QPushButton>(d, "BitBtn3");
-    Dialogs().MessageBeep = [](unsigned) {};
+    Dialogs.MessageBeep = [](unsigned) {};
     const struct {
         const char* Name;
         QPushButton* Focus; // reached by Tab from "Hide only", where the dialog puts the focus

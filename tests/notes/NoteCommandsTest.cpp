@@ -157,7 +157,7 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     chosen.Italic = true;
     chosen.Color = 0x0000FF;
     int asked = 0;
-    Dialogs().Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
+    Dialogs.Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
         ++asked;
         EXPECT_EQ(initial, Memo(a)->Font());
         for (Tmemlet* n : {a, b, behind}) onTopEverywhere(n, false);
@@ -174,12 +174,12 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     EXPECT_TRUE(TrayTick(a->Tag(), "Visible"));
 
     // Cancelled, the colour stays; the styles come back all the same.
-    Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
+    Dialogs.Color = [&](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
     const TColor before = Memo(a)->Color();
     a->Farbe1Click();
     EXPECT_EQ(Memo(a)->Color(), before);
     onTopEverywhere(a, true);
-    Dialogs().Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
+    Dialogs.Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
     a->Farbe1Click();
     EXPECT_EQ(Memo(a)->Color(), 0x00FFFF);
 }
@@ -195,7 +195,7 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
             flags.push_back(n.Record[21] == '1');
         return flags;
     };
-    Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
+    Dialogs.Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
         // The user puts one note on top from the tray meanwhile, then the session ends.
         QAction* item = TrayItem(switched->Tag(), "Always on top");
         item->trigger();
@@ -207,7 +207,7 @@ TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
         EXPECT_FALSE(onTop->IsOnTop());
         return std::nullopt;
     };
-    Dialogs().Color = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
+    Dialogs.Color = [](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
     onTop->Schriftart1Click();
     EXPECT_TRUE(onTop->IsOnTop());
     EXPECT_FALSE(behind->IsOnTop());
@@ -244,21 +244,21 @@ TEST_F(NoteCommandsTest, ClosingFromTheTrayWhileTheNotesDialogRunsEndsTheDialogF
             QTimer::singleShot(0, trayClose, &QAction::trigger);
             if (dialog.exec() == QDialog::Rejected) ++ended;
         };
-        Dialogs().OpenFile = [&](QWidget* p, const TFileDialogOptions&) -> std::optional<std::string> {
+        Dialogs.OpenFile = [&](QWidget* p, const TFileDialogOptions&) -> std::optional<std::string> {
             run(p);
             return std::nullopt;
         };
-        Dialogs().SaveFile = Dialogs().OpenFile;
-        Dialogs().Font = [&](QWidget* p, const TFontData&) -> std::optional<TFontData> {
+        Dialogs.SaveFile = Dialogs.OpenFile;
+        Dialogs.Font = [&](QWidget* p, const TFontData&) -> std::optional<TFontData> {
             run(p);
             return std::nullopt;
         };
-        Dialogs().Color = [&](QWidget* p, TColor) -> std::optional<TColor> {
+        Dialogs.Color = [&](QWidget* p, TColor) -> std::optional<TColor> {
             run(p);
             return std::nullopt;
         };
         int asked = 0;
-        Dialogs().Modal = [&](QDialog*) { return ++asked, arYes; };
+        Dialogs.Modal = [&](QDialog*) { return ++asked, arYes; };
 
         ((*note).*c.Command)();
         EXPECT_EQ(ended, 1);
@@ -288,7 +288,7 @@ TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "one");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "one");
 
-    Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> {
+    Dialogs.SaveFile = [&](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> {
         return File("typed.txt");
     };
     note->Speichern1Click();
@@ -306,7 +306,7 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     std::ofstream(File("latin.txt"), std::ios::binary) << "Gr\xFC\xDF" "e\rx";
     std::vector<TFileDialogOptions> asked;
     std::string answer;
-    Dialogs().OpenFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
+    Dialogs.OpenFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
         asked.push_back(s);
         EXPECT_FALSE(note->IsOnTop());
         return answer;
@@ -315,7 +315,7 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     Main->TimerTimer(); // the timed save takes the change so far
     ASSERT_FALSE(Main->NotesChanged());
     answer = File("notes"); // the default extension finds notes.txt
-    Guarded([&] { note->ffnen1Click(); });
+    Guarded(Failures, [&] { note->ffnen1Click(); });
     EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nzweite Zeile\n");
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Grüße");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "Grüße");
@@ -326,11 +326,11 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     EXPECT_EQ(asked[0].DefaultExt, "txt");
 
     answer = File("latin.txt");
-    Guarded([&] { note->ffnen1Click(); });
+    Guarded(Failures, [&] { note->ffnen1Click(); });
     EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
 
     answer = File("missing.txt");
-    EXPECT_FALSE(Guarded([&] { note->ffnen1Click(); }));
+    EXPECT_FALSE(Guarded(Failures, [&] { note->ffnen1Click(); }));
     EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], QString::fromStdString("Kann Datei " + File("missing.txt") + " nicht öffnen."));
@@ -345,7 +345,7 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     const QStringList shown = Memo(note)->Lines();
     ASSERT_GT(shown.size(), 2);
     std::string answer = File("saved");
-    Dialogs().SaveFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
+    Dialogs.SaveFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
         EXPECT_EQ(s.Title, "Save");
         return answer;
     };
@@ -357,12 +357,12 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     EXPECT_EQ(expected.substr(expected.size() - 6), "last\r\n");
 
     answer = File("no/such/folder/x.txt");
-    EXPECT_FALSE(Guarded([&] { note->Speichern1Click(); }));
+    EXPECT_FALSE(Guarded(Failures, [&] { note->Speichern1Click(); }));
     EXPECT_EQ(Errors.value(0), "Ungültiger Dateiname.");
     EXPECT_TRUE(note->IsOnTop());
 
     // Cancelled: nothing written.
-    Dialogs().SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> { return std::nullopt; };
+    Dialogs.SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> { return std::nullopt; };
     fs::remove(File("saved.txt"));
     note->Speichern1Click();
     EXPECT_FALSE(fs::exists(File("saved.txt")));
@@ -389,11 +389,9 @@ TEST_F(NoteCommandsTest, DefineDefaultThenNew) {
 }
 
 TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {
-    TMainEnv env;
-    env.StoreFileName = StorePath();
+    TMainEnv env = Env();
     env.IniFileName = Dir.filePath("missing/Memlets.INI").toStdString();
-    env.Shell = RecordingShell();
-    Main = std::make_unique<TfrmMain>(env);
+    Start(env);
     Tmemlet* note = NewNote();
     Child<QAction>(note, "definiereStandard1")->trigger();
     EXPECT_EQ(Errors,

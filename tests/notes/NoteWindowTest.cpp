@@ -232,7 +232,7 @@ TEST_F(NoteWindowTest, WindowCloseDeletesTheNoteAndItsSubmenu) {
 }
 
 TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
-    Tmemlet note(101, {});
+    Tmemlet note(101, NoteEnv());
     QSignalSpy text(&note, &Tmemlet::TextChanged);
     QSignalSpy closeRequested(&note, &Tmemlet::CloseRequested);
     QSignalSpy defineDefault(&note, &Tmemlet::DefineDefaultRequested);
@@ -256,7 +256,7 @@ TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
 
     // The font dialog runs between the two announcements, also when it is cancelled.
     int asked = 0;
-    Dialogs().Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
+    Dialogs.Font = [&](QWidget*, const TFontData&) -> std::optional<TFontData> {
         ++asked;
         EXPECT_EQ(dialogOpened.count(), 1);
         EXPECT_TRUE(dialogClosed.isEmpty());
@@ -290,7 +290,7 @@ TEST_F(NoteWindowTest, PutBehindAndBringBackKeepTheNotesOwnChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Tmemlet note(101, {});
+        Tmemlet note(101, NoteEnv());
         if (c.OnTop)
             note.SetOnTop();
         else

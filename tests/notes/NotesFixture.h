@@ -44,16 +44,32 @@ class NotesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        PreviousBox = SetErrorBox([this](const QString& Title, const QString& Text) {
+        Failures.Box = [this](const QString& Title, const QString& Text) {
             ErrorTitles << Title;
             Errors << Text;
-        });
+        };
     }
-    void TearDown() override {
-        Main.reset();
-        SetErrorBox(PreviousBox);
-        ResetDialogs();
+    void TearDown() override { Main.reset(); }
+
+    // The dialogs as the notes reach them: each call goes to the member of Dialogs at the time of the call,
+    // so that a test can give its answer at any time; the desktop's dialog where the member is empty.
+    TDialogSeam NotesDialogs() {
+        const TDialogSeam desktop = DesktopDialogs();
+        TDialogSeam d;
+        d.OpenFile = [this, desktop](QWidget* P, const TFileDialogOptions& O) {
+            return (Dialogs.OpenFile ? Dialogs.OpenFile : desktop.OpenFile)(P, O);
+        };
+        d.SaveFile = [this, desktop](QWidget* P, const TFileDialogOptions& O) {
+            return (Dialogs.SaveFile ? Dialogs.SaveFile : desktop.SaveFile)(P, O);
+        };
+        d.Font = [this, desktop](QWidget* P, const TFontData& F) { return (Dialogs.Font ? Dialogs.Font : desktop.Font)(P, F); };
+        d.Color = [this, desktop](QWidget* P, TColor C) { return (Dialogs.Color ? Dialogs.Color : desktop.Color)(P, C); };
+        d.Modal = [this, desktop](QDialog* D) { return (Dialogs.Modal ? Dialogs.Modal : desktop.Modal)(D); };
+        d.MessageBeep = [this, desktop](unsigned T) { (Dialogs.MessageBeep ? Dialogs.MessageBeep : desktop.MessageBeep)(T); };
+        return d;
     }
+    // What a note made without a main form is given.
+    TNoteEnv NoteEnv() { return {NotesDialogs(), Failures, PrintToFile}; }
 
     std::string StorePath() const { return Dir.filePath(QStringLiteral("Memlets.dat")).toStdString(); }
     std::string IniPath() const { return Dir.filePath(QStringLiteral("Memlets.INI")).toStdString(); }
@@ -72,16 +88,24 @@ protected:
         return api;
     }
 
-    TfrmMain& Start() {
+    // What a main form of the test works on: the files in the temporary folder, the recording tray, the
+    // test's dialogs and its error box.
+    TMainEnv Env() {
         TMainEnv env;
         env.StoreFileName = StorePath();
         env.IniFileName = IniPath();
         env.Shell = RecordingShell();
         env.PrintToFile = PrintToFile;
+        env.Dialogs = NotesDialogs();
+        env.Failures = Failures;
+        return env;
+    }
+    TfrmMain& Start(TMainEnv Env) {
         Main.reset();
-        Main = std::make_unique<TfrmMain>(env);
+        Main = std::make_unique<TfrmMain>(std::move(Env));
         return *Main;
     }
+    TfrmMain& Start() { return Start(Env()); }
 
     // A note at Place, on top, with the main form started first where there is none.
     Tmemlet* NewNote(QRect Place = {100, 100, 198, 115}, bool Visible = true) {
@@ -139,7 +163,10 @@ protected:
     std::unique_ptr<TfrmMain> Main;
     QStringList Errors;
     QStringList ErrorTitles;
-    TErrorBox PreviousBox;
+    // Where failures are shown: recorded in Errors and ErrorTitles.
+    TFailureBox Failures{QLatin1String(kProgramTitle)};
+    // The answers of the dialogs; an empty member: the desktop's dialog.
+    TDialogSeam Dialogs;
 };
 
 // The control of Owner with the object name Name; null, failing the test, when there is none.

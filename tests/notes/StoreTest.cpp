@@ -303,7 +303,7 @@ TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
         EXPECT_EQ(closed.count(), 0);
         EXPECT_EQ(m.WMQueryEndSession(), 0);
         ASSERT_TRUE(m.NotesChanged()); // the texts written above, not saved since
-        Guarded([&] { m.TimerTimer(); });
+        Guarded(Failures, [&] { m.TimerTimer(); });
         EXPECT_FALSE(m.NotesChanged());
     }
     EXPECT_EQ(ReadStore(), before);

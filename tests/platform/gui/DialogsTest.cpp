@@ -34,30 +34,28 @@ Qt::WindowFlags FlagsOfModal(const std::function<void()>& Show) {
 } // namespace
 
 TEST(DialogsTest, EveryBoxAndDialogStaysAboveAlwaysOnTopWindows) {
-    ResetDialogs();
-    const TErrorBox recorded = SetErrorBox({});
+    const TDialogSeam dialogs = DesktopDialogs();
     QWidget note(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     note.show();
     const struct {
         const char* Name;
         std::function<void()> Show;
     } cases[] = {
-        {"error box", [] { ShowException(std::runtime_error("Kann Datei x nicht öffnen")); }},
+        {"error box", [] { TFailureBox{QStringLiteral("Memlets")}(std::runtime_error("Kann Datei x nicht öffnen")); }},
         {"open",
          [&] {
-             Dialogs().OpenFile(&note, {QStringLiteral("Open"), {}, QStringLiteral("txt")});
+             dialogs.OpenFile(&note, {QStringLiteral("Open"), {}, QStringLiteral("txt")});
          }},
         {"save",
          [&] {
-             Dialogs().SaveFile(&note, {QStringLiteral("Save"), {}, QStringLiteral("txt")});
+             dialogs.SaveFile(&note, {QStringLiteral("Save"), {}, QStringLiteral("txt")});
          }},
-        {"font", [&] { Dialogs().Font(&note, TFontData{}); }},
-        {"colour", [&] { Dialogs().Color(&note, clWhite); }},
+        {"font", [&] { dialogs.Font(&note, TFontData{}); }},
+        {"colour", [&] { dialogs.Color(&note, clWhite); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const Qt::WindowFlags flags = FlagsOfModal(c.Show);
         EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint) << flags;
     }
-    SetErrorBox(recorded);
 }
