@@ -1,6 +1,7 @@
 #include "minForm.h"
 
 #include "Application.h"
+#include "Forms.h"
 #include "HitTest.h"
 #include "Menus.h"
 #include "NoteFrame.h"
@@ -127,12 +128,7 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     topLabel->setWordWrap(true);
     topLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     topLabel->setGeometry(NoteLabelLeft, NoteLabelTop, 5, NoteLabelHeight);
-    QFont labelFont(QStringLiteral("Arial"));
-    labelFont.setPixelSize(9);
-    topLabel->setFont(labelFont);
-    QPalette labelPalette = topLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, TColorToQColor(clCaptionText));
-    topLabel->setPalette(labelPalette);
+    SetFontAndColor(topLabel, QStringLiteral("Arial"), 9, QPalette::WindowText, clCaptionText);
     // The label lies on the caption strip: the note is dragged by it too.
     topLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -11,13 +11,18 @@
 
 #include <algorithm>
 
+void SetFontAndColor(QWidget* Control, const QString& Family, int PixelSize, QPalette::ColorRole Role,
+                     TColor Color) {
+    QFont font(Family);
+    font.setPixelSize(PixelSize);
+    Control->setFont(font);
+    QPalette pal = Control->palette();
+    pal.setColor(Role, TColorToQColor(Color));
+    Control->setPalette(pal);
+}
+
 void SetDialogLook(QWidget* Form) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    Form->setFont(font);
-    QPalette pal = Form->palette();
-    pal.setColor(QPalette::Window, TColorToQColor(clBtnFace));
-    Form->setPalette(pal);
+    SetFontAndColor(Form, QStringLiteral("MS Sans Serif"), 11, QPalette::Window, clBtnFace);
 }
 
 QPushButton* AddResultButton(QDialog* Dialog, const char* Name, const QString& Caption, QRect Bounds,

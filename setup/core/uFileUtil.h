@@ -9,10 +9,7 @@
 constexpr std::size_t ChunkSize = 8192;
 
 // File attributes as the installer asks for them.
-constexpr std::uint16_t faReadOnly = 1;
-constexpr std::uint16_t faHidden = 2;
-constexpr std::uint16_t faDirectory = 16;
-constexpr std::uint16_t faArchive = 32;
+enum TFileAttr : std::uint16_t { faReadOnly = 1, faHidden = 2, faDirectory = 16, faArchive = 32 };
 
 // Copies the file Source to Dest; when Dest names an existing folder, the copy goes to the file of the
 // source's name inside it. The copy keeps the source's modification time exactly and its permission bits.
