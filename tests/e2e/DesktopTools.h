@@ -1,6 +1,8 @@
 // Driving the programs under test on a virtual display: waiting, finding windows, clicking, screenshots.
 #pragma once
 
+#include "WaitFor.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
@@ -13,16 +15,6 @@
 #include <optional>
 
 namespace {
-bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!Condition()) {
-        if (t.elapsed() > TimeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // Runs a command to its end and gives its output.
 QString RunTool(const QString& Program, const QStringList& Args) {
     QProcess p;

@@ -3,6 +3,7 @@
 // and inherits the XDG folders set here.
 #include "DdeClient.h"
 #include "uPm.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -24,17 +25,6 @@
 #include <memory>
 
 namespace {
-bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!Condition()) {
-        if (t.elapsed() > TimeoutMs) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 QByteArray ReadAll(const QString& FileName) {
     QFile f(FileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

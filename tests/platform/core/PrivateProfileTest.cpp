@@ -1,4 +1,5 @@
 #include "PrivateProfile.h"
+#include "TempFolder.h"
 
 #include "Utf16Le.h"
 
@@ -37,16 +38,10 @@ std::string Repeat(std::size_t Count, char C) {
 class ProfileDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/memlets-profile-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
         Ini = Dir + "/memlets.ini";
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!Dir.empty()) fs::remove_all(Dir, ec);
-    }
-    std::string Dir;
+    TTempFolder Temp{"memlets-profile"};
+    const std::string Dir = Temp.Path();
     std::string Ini;
 };
 

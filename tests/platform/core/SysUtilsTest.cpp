@@ -1,4 +1,5 @@
 #include "FileNames.h"
+#include "TempFolder.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, InOutErrorMessageTest,
 // A real folder, so that "parent exists" and "parent missing" mean what they say.
 class ErrnoToErrorCodeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/memlets-sysutils-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
-    }
-    std::string Dir;
+    TTempFolder Temp{"memlets-sysutils"};
+    const std::string Dir = Temp.Path();
 };
 
 TEST_F(ErrnoToErrorCodeTest, MissingEntryIsNotFoundOrInvalidNameByItsFolder) {

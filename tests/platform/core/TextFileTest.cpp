@@ -1,4 +1,5 @@
 #include "SysUtils.h"
+#include "TempFolder.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
@@ -169,15 +170,6 @@ void WriteWithStream(const std::string& Path, std::string_view Data) {
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/memlets-textfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!Dir.empty()) fs::remove_all(Dir, ec);
-    }
     std::string PathOf(const std::string& Name) const { return Dir + "/" + Name; }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -185,7 +177,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string Dir;
+    TTempFolder Temp{"memlets-textfile"};
+    const std::string Dir = Temp.Path();
 };
 
 using ReadFileBytesTest = TempDirTest;

@@ -1,4 +1,5 @@
 #include "uFileUtil.h"
+#include "TempFolder.h"
 
 #include "SysUtils.h"
 
@@ -56,22 +57,15 @@ struct stat StatOf(const std::string& Path) {
 // A fresh folder per test; the current folder is restored, as some tests copy relative to it.
 class CopyFileToTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/memlets-fileutil-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        // The real path, so that names made absolute against the current folder compare equal.
-        Dir = fs::canonical(tmpl).string();
-        OldCwd = fs::current_path();
-    }
     void TearDown() override {
         std::error_code ec;
         fs::current_path(OldCwd, ec);
-        if (!Dir.empty()) fs::remove_all(Dir, ec);
     }
     std::string PathOf(const std::string& Name) const { return Dir + "/" + Name; }
 
-    std::string Dir;
-    fs::path OldCwd;
+    TTempFolder Temp{"memlets-fileutil"};
+    const std::string Dir = Temp.Path();
+    const fs::path OldCwd = fs::current_path();
 };
 
 // ---- Contents ---------------------------------------------------------------------------------------------

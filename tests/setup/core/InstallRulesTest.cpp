@@ -1,5 +1,6 @@
 // What the installer proposes and what Uninstall deletes, without its window.
 #include "InstallRules.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,6 @@ TEST(InstallRulesTest, ProposalByTheNumberOfEarlierCopies) {
 
 class UninstallTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "memlets-uninstall-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(Root, ec);
-    }
     void Files(const std::string& Folder, std::initializer_list<const char*> Names) const {
         fs::create_directories(Folder);
         for (const char* n : Names) std::ofstream(Folder + "/" + n) << n;
@@ -55,7 +47,8 @@ protected:
         std::sort(left.begin(), left.end());
         return left;
     }
-    std::string Root;
+    TTempFolder Temp{"memlets-uninstall"};
+    const std::string Root = Temp.Path();
 };
 
 TEST_F(UninstallTest, DeletesTheProgramsFilesAndAnEmptiedFolderAndTheFirstLink) {

@@ -1,6 +1,7 @@
 // The search for earlier copies: paths, the walk's order and matching, links, unreadable folders, mounts, and
 // the hooks that keep the window alive.
 #include "uSearch.h"
+#include "TempFolder.h"
 
 
 #include <gtest/gtest.h>
@@ -75,9 +76,6 @@ private:
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "memlets-search-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
         Hooks.ProcessMessages = [this] { ++Processed; };
         Hooks.SetBusyCursor = [this](bool Busy) { Busy_.push_back(Busy); };
     }
@@ -85,7 +83,6 @@ protected:
         for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
         std::error_code ec;
         for (const std::string& f : Locked) fs::permissions(f, fs::perms::owner_all, ec);
-        fs::remove_all(Root, ec);
     }
 
     std::string P(const std::string& Rel) const { return Root + "/" + Rel; }
@@ -128,7 +125,8 @@ protected:
         return found;
     }
 
-    std::string Root;
+    TTempFolder Temp{"memlets-search"};
+    const std::string Root = Temp.Path();
     TSearchHooks Hooks;
     int Processed = 0;
     std::vector<bool> Busy_;
