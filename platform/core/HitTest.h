@@ -3,6 +3,8 @@
 
 #include <Qt>
 
+// "HT": what part of a window a point is in: nowhere, the inside, the caption (moves the window), and the
+// edges and corners (resize it).
 constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
 constexpr int HTCAPTION = 2;

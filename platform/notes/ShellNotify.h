@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+// Window messages ("WM_"): the first number free for a program's own, and the mouse messages the icon reports.
 constexpr std::uint32_t WM_USER = 0x0400;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -23,6 +24,8 @@ constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
 constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 
+// What Shell_NotifyIcon is asked to do with an icon ("NIM_": add, change, remove it), and which fields of its
+// NOTIFYICONDATA count ("NIF_": the message it reports with, the picture, the tip).
 constexpr std::uint32_t NIM_ADD = 0;
 constexpr std::uint32_t NIM_MODIFY = 1;
 constexpr std::uint32_t NIM_DELETE = 2;

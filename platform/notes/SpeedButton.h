@@ -21,6 +21,7 @@ constexpr TGlyph GlyphFromPixels(std::initializer_list<std::pair<int, int>> Pixe
     return g;
 }
 
+// TSpeedButton: a caption-strip button that never takes the focus.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
