@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
                      static_cast<long long>(ticks), longest / 1e6);
     }
     if (list)
-        for (const std::string& p : found) std::printf("%s\n", p.c_str());
+        for (const std::string& p : found)
+            std::printf("%s\n", p.c_str());
     std::printf("%zu\n", found.size());
     return 0;
 }

@@ -123,9 +123,7 @@ bool Representable(TMark Mark, const std::string& Section, const std::string& Ke
            (k.empty() || (k.front() != ';' && k.front() != '['));
 }
 
-char Fold(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
+char Fold(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
 bool SameName(TMark Mark, const std::string& A, const std::string& B) {
     const std::string a = AsText(Mark, A);

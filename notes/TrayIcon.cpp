@@ -22,8 +22,8 @@ TShellApi TShellApi::Desktop() {
 }
 
 TTrayIcon::TTrayIcon(QObject* Owner, TShellApi Api) : QObject(Owner), FApi(std::move(Api)) {
-    FWindow = new TMessageWindow([this](std::uint32_t m, std::uintptr_t w, std::intptr_t l) { return WndProc(m, w, l); },
-                                 this);
+    FWindow = new TMessageWindow(
+        [this](std::uint32_t m, std::uintptr_t w, std::intptr_t l) { return WndProc(m, w, l); }, this);
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -82,9 +82,7 @@ bool TTrayIcon::ModifyIcon() {
     return Notify(NIM_MODIFY);
 }
 
-bool TTrayIcon::DeleteIcon() {
-    return Notify(NIM_DELETE);
-}
+bool TTrayIcon::DeleteIcon() { return Notify(NIM_DELETE); }
 
 bool TTrayIcon::Notify(std::uint32_t Message) {
     return FApi.NotifyIcon && FApi.NotifyIcon(Message, FIconData);

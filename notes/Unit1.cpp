@@ -92,7 +92,8 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
             if (WMQueryEndSession()) emit Closed();
         });
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData, Qt::DirectConnection);
+            connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData,
+                    Qt::DirectConnection);
     }
     FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
 
@@ -138,8 +139,10 @@ void TfrmMain::AddNoteMenu(Tmemlet* Note) {
 
 void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::TextChanged, this, FEnv.Failures, [this, Note] { NoteTextChanged(Note); });
-    ConnectGuarded(Note, &Tmemlet::CloseRequested, this, FEnv.Failures, [this, Note] { NoteCloseRequested(Note); });
-    ConnectGuarded(Note, &Tmemlet::DefineDefaultRequested, this, FEnv.Failures, [this, Note] { NoteDefineDefault(Note); });
+    ConnectGuarded(Note, &Tmemlet::CloseRequested, this, FEnv.Failures,
+                   [this, Note] { NoteCloseRequested(Note); });
+    ConnectGuarded(Note, &Tmemlet::DefineDefaultRequested, this, FEnv.Failures,
+                   [this, Note] { NoteDefineDefault(Note); });
     ConnectGuarded(Note, &Tmemlet::DialogOpened, this, FEnv.Failures, &TfrmMain::AllToBackground);
     ConnectGuarded(Note, &Tmemlet::DialogClosed, this, FEnv.Failures, &TfrmMain::RestoreOnTop);
     ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
@@ -147,7 +150,9 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
 
 Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
     const int n = ++FNextNumber;
-    Tmemlet* note = FNotes.emplace_back(std::make_unique<Tmemlet>(n, TNoteEnv{FEnv.Dialogs, FEnv.Failures, FEnv.PrintToFile})).get();
+    auto owned = std::make_unique<Tmemlet>(n, TNoteEnv{FEnv.Dialogs, FEnv.Failures, FEnv.PrintToFile});
+    Tmemlet* note = owned.get();
+    FNotes.push_back(std::move(owned));
     ConnectNote(note);
 
     const bool isNew = RecordText == NewNoteRecord;
@@ -221,20 +226,13 @@ void TfrmMain::NoteCloseRequested(Tmemlet* Note) {
     const int answer = Note->Ask(FfrmAbfrage.get());
     if (!note) return;
     switch (answer) {
-    case arYes:
-        note->close();
-        break;
-    case arHideOnly:
-        note->HideNote();
-        break;
-    default:
-        break;
+    case arYes: note->close(); break;
+    case arHideOnly: note->HideNote(); break;
+    default: break;
     }
 }
 
-void TfrmMain::NoteDefineDefault(Tmemlet* Note) {
-    IniCon.WriteValue(EncodeNoteRecord(Note, false));
-}
+void TfrmMain::NoteDefineDefault(Tmemlet* Note) { IniCon.WriteValue(EncodeNoteRecord(Note, false)); }
 
 void TfrmMain::RemoveNote(Tmemlet* Note) {
     const auto it =

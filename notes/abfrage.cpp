@@ -16,20 +16,23 @@ TfrmAbfrage::TfrmAbfrage(std::function<void(unsigned Type)> MessageBeep, QWidget
     setWindowTitle(QStringLiteral("Close"));
     SetDialogLook(this);
 
-    Label1 = new QLabel(QStringLiteral("All data in this Memlet are deleted. Do you want to do that really?"), this);
+    Label1 = new QLabel(QStringLiteral("All data in this Memlet are deleted. Do you want to do that really?"),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("&Yes"), QRect(5, 45, 51, 20), arYes);
     BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("&No"), QRect(60, 45, 51, 20), arNo);
-    BitBtn3 = AddResultButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
+    BitBtn3 =
+        AddResultButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
     BitBtn3->setDefault(true);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
 
     // The dialog is 201 × 70 where the text fits in its two rows; a wider font makes it taller, never cut.
-    LayOutAroundLabel(this, QSize(201, 70), Label1, QRect(15, 10, 171, 31),
-                      {{BitBtn1, BitBtn1->geometry()}, {BitBtn2, BitBtn2->geometry()}, {BitBtn3, BitBtn3->geometry()}});
+    LayOutAroundLabel(
+        this, QSize(201, 70), Label1, QRect(15, 10, 171, 31),
+        {{BitBtn1, BitBtn1->geometry()}, {BitBtn2, BitBtn2->geometry()}, {BitBtn3, BitBtn3->geometry()}});
 }
 
 void TfrmAbfrage::reject() { done(arNo); }

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <QPoint>
+#include <functional>
 
 class QLabel;
 class QPushButton;

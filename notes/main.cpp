@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
                        if (Request == NewNoteRequest) frmMain->TrayIcon1DblClick();
                    });
     // exit, not quit: quit would first close every window, and a note's close deletes it.
-    QObject::connect(frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -18,7 +18,8 @@
 #include <QWindow>
 
 namespace {
-TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGlyph& Glyph, const QString& Hint) {
+TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGlyph& Glyph,
+                         const QString& Hint) {
     auto* b = new TSpeedButton(Parent);
     b->setObjectName(QLatin1String(Name));
     b->move(Left, 0);
@@ -95,8 +96,9 @@ void Tmemlet::BuildStateItems() {
         a->setChecked(it.Ticked);
         const auto ifTicked = it.IfTicked;
         const auto ifNotTicked = it.IfNotTicked;
-        ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures,
-                 [this, a, ifTicked, ifNotTicked] { (this->*(a->isChecked() ? ifTicked : ifNotTicked))(); });
+        ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures, [this, a, ifTicked, ifNotTicked] {
+            (this->*(a->isChecked() ? ifTicked : ifNotTicked))();
+        });
         it.Item = a;
     }
 }
@@ -317,15 +319,9 @@ void Tmemlet::memoChange() {
     emit TextChanged();
 }
 
-QString Tmemlet::Caption() const {
-    return topLabel->text();
-}
-QString Tmemlet::Text() const {
-    return memo->Text();
-}
-void Tmemlet::SetText(const QString& Text) {
-    memo->setPlainText(Text);
-}
+QString Tmemlet::Caption() const { return topLabel->text(); }
+QString Tmemlet::Text() const { return memo->Text(); }
+void Tmemlet::SetText(const QString& Text) { memo->setPlainText(Text); }
 
 TNoteRecord Tmemlet::Record() const {
     TNoteRecord r;
@@ -386,7 +382,8 @@ void Tmemlet::resizeEvent(QResizeEvent*) {
 }
 
 void Tmemlet::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange) SetColor(isActiveWindow() ? clActiveCaption : clInactiveCaption);
+    if (e->type() == QEvent::ActivationChange)
+        SetColor(isActiveWindow() ? clActiveCaption : clInactiveCaption);
     QWidget::changeEvent(e);
 }
 
@@ -409,7 +406,8 @@ void Tmemlet::mousePressEvent(QMouseEvent* e) {
     const Qt::Edges edges = HitTestEdges(zone);
     if (zone != HTCAPTION && !edges) return QWidget::mousePressEvent(e);
     QWindow* w = windowHandle();
-    const bool byWindowManager = w && (zone == HTCAPTION ? w->startSystemMove() : w->startSystemResize(edges));
+    const bool byWindowManager =
+        w && (zone == HTCAPTION ? w->startSystemMove() : w->startSystemResize(edges));
     if (byWindowManager) return;
     FDragZone = zone;
     FDragStart = e->globalPosition().toPoint();

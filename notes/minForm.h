@@ -27,6 +27,8 @@ struct TNoteRecord;
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
 // The button symbols: iMaxi unfolds ("maximize"), iMini folds ("minimize"), iTop is on top, iNotop behind.
+// The pixels of a symbol are laid out by hand.
+// clang-format off
 inline constexpr TGlyph iMaxi = GlyphFromPixels({{3, 2}, {2, 3}, {4, 3}, {1, 4}, {5, 4}});
 inline constexpr TGlyph iMini = GlyphFromPixels({{1, 2}, {5, 2}, {2, 3}, {4, 3}, {3, 4}});
 inline constexpr TGlyph iTop = GlyphFromPixels({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 2}, {5, 2}, {1, 3},
@@ -36,6 +38,7 @@ inline constexpr TGlyph iNotop =
 inline constexpr TGlyph HideGlyph = GlyphFromPixels({{3, 3}});
 inline constexpr TGlyph CloseGlyph =
     GlyphFromPixels({{1, 1}, {5, 1}, {2, 2}, {4, 2}, {3, 3}, {2, 4}, {4, 4}, {1, 5}, {5, 5}});
+// clang-format on
 
 // A note window's object name and title, by which tests and the window manager tell notes apart.
 inline constexpr const char* NoteObjectName = "memlet";

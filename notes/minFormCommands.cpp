@@ -14,14 +14,15 @@
 
 namespace {
 TFileDialogOptions TextFileDialog(const char* Title) {
-    return {QString::fromUtf8(Title), {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*)")},
+    return {QString::fromUtf8(Title),
+            {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*)")},
             QStringLiteral("txt")};
 }
 
 } // namespace
 
 class Tmemlet::TDialogScope {
-  public:
+public:
     enum TNotes { KeepNotes, NotesBehind };
     // Every note is a normal window while one of the note's file, font or colour dialogs is open; afterwards
     // each gets its style back, also when the command fails.
@@ -39,7 +40,7 @@ class Tmemlet::TDialogScope {
     TDialogScope(const TDialogScope&) = delete;
     TDialogScope& operator=(const TDialogScope&) = delete;
 
-  private:
+private:
     Tmemlet* FNote;
     bool FBehind;
 };
@@ -104,7 +105,8 @@ void Tmemlet::Speichern1Click() {
     const auto name = FEnv.Dialogs.SaveFile(this, TextFileDialog("Save"));
     if (!name) return;
     TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
-    for (const QString& line : memo->Lines()) file.WriteLine(line.toStdString());
+    for (const QString& line : memo->Lines())
+        file.WriteLine(line.toStdString());
     file.Close();
 }
 
@@ -112,7 +114,8 @@ void Tmemlet::Drucken1Click() {
     TPrinterText printer(FEnv.PrintToFile);
     printer.Open();
     printer.SetFont(memo->Font());
-    for (const QString& line : memo->Lines()) printer.WriteLine(line);
+    for (const QString& line : memo->Lines())
+        printer.WriteLine(line);
     printer.Close();
 }
 
@@ -126,13 +129,9 @@ void Tmemlet::Farbe1Click() {
     if (const auto color = FEnv.Dialogs.Color(this, memo->Color())) memo->SetColor(*color);
 }
 
-void Tmemlet::definiereStandard1Click() {
-    emit DefineDefaultRequested();
-}
+void Tmemlet::definiereStandard1Click() { emit DefineDefaultRequested(); }
 
-void Tmemlet::Beenden1Click() {
-    emit CloseRequested();
-}
+void Tmemlet::Beenden1Click() { emit CloseRequested(); }
 
 int Tmemlet::Ask(QDialog* Question) {
     CenterOnPoint(Question, QPoint(x() + width() / 2, y() + height() / 2));

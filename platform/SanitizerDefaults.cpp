@@ -10,18 +10,12 @@
 extern "C" {
 // Qt is built without frame pointers: only the slow unwinder follows an allocation's stack through it, and
 // the suppressions below match function names that lie deep in such stacks.
-const char* __asan_default_options() {
-    return "detect_leaks=1:fast_unwind_on_malloc=0";
-}
+const char* __asan_default_options() { return "detect_leaks=1:fast_unwind_on_malloc=0"; }
 
-const char* __ubsan_default_options() {
-    return "print_stacktrace=1";
-}
+const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 
 // A run whose leaks were all suppressed says nothing.
-const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
+const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 // Allocations that a library makes once and keeps until the program ends. Only library functions belong here,
 // never ours: a leak of our own is a fault to fix.

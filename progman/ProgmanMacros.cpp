@@ -87,7 +87,6 @@ bool SafeFileName(const QString& Name) {
            !Name.contains(QLatin1String("..")) && !HasControl(Name);
 }
 
-
 bool CreateGroup(const QStringList& Args, const TXdgFolders& Folders, TProgmanSession& Session) {
     // A second argument, the group's file, is accepted and not used: a group is a folder.
     if (Args.size() < 1 || Args.size() > 2) return false;

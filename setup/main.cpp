@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TForm1 Form1(TSetupEnv::Desktop());
     // exit, not quit: quit would first ask every window to close again.
-    QObject::connect(&Form1, &TForm1::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &Form1, &TForm1::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return app.exec();
 }

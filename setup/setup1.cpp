@@ -4,11 +4,11 @@
 #include "Dialogs.h"
 #include "FileNames.h"
 #include "Forms.h"
+#include "InstallRules.h"
 #include "SysUtils.h"
 #include "WindowBus.h"
 #include "setup2.h"
 #include "setup3.h"
-#include "InstallRules.h"
 #include "uFileUtil.h"
 #include "uPm.h"
 #include "uSearch.h"
@@ -26,8 +26,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +60,8 @@ TSetupEnv TSetupEnv::Desktop() {
             CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"));
     };
     env.StartProgram = [](const std::string& Program) {
-        QProcess::startDetached(QString::fromStdString(Program), {}, QString::fromStdString(FolderPart(Program)));
+        QProcess::startDetached(QString::fromStdString(Program), {},
+                                QString::fromStdString(FolderPart(Program)));
     };
     env.MessageBox = [](QWidget* Parent, const QString& Text) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
@@ -96,8 +97,7 @@ TSearchHooks DesktopSearchHooks() {
     return hooks;
 }
 
-TForm1::TForm1(TSetupEnv Env)
-    : QDialog(nullptr, DialogBorder), FEnv(std::move(Env)) {
+TForm1::TForm1(TSetupEnv Env) : QDialog(nullptr, DialogBorder), FEnv(std::move(Env)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Memlets Setup"));
     SetDialogLook(this);
@@ -117,9 +117,11 @@ TForm1::TForm1(TSetupEnv Env)
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
-    for (auto [button, click] : {std::pair{BitBtn1, &TForm1::BitBtn1Click}, std::pair{BitBtn2, &TForm1::BitBtn2Click},
-                                 std::pair{BitBtn3, &TForm1::BitBtn3Click}, std::pair{BitBtn4, &TForm1::BitBtn4Click}})
-        ConnectGuarded(button, &QPushButton::clicked, this, FEnv.Failures, [this, click] { (this->*click)(); });
+    for (auto [button, click] :
+         {std::pair{BitBtn1, &TForm1::BitBtn1Click}, std::pair{BitBtn2, &TForm1::BitBtn2Click},
+          std::pair{BitBtn3, &TForm1::BitBtn3Click}, std::pair{BitBtn4, &TForm1::BitBtn4Click}})
+        ConnectGuarded(button, &QPushButton::clicked, this, FEnv.Failures,
+                       [this, click] { (this->*click)(); });
 
     FormCreate();
     Form2 = new TForm2(this);
@@ -129,7 +131,8 @@ TForm1::TForm1(TSetupEnv Env)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    Label1->setText(QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
+    Label1->setText(
+        QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
     LayOutAroundLabel(this, QSize(297, 108), Label1, QRect(10, 10, 281, 31),
                       {{Edit1, QRect(10, 50, 216, 21)},
                        {BitBtn1, QRect(10, 80, 90, 21)},

@@ -13,8 +13,7 @@
 
 #include <filesystem>
 
-TForm2::TForm2(QWidget* Parent)
-    : QDialog(Parent, DialogBorder) {
+TForm2::TForm2(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("Form2"));
     SetDialogLook(this);
     setFixedSize(174, 289);
@@ -33,7 +32,8 @@ TForm2::TForm2(QWidget* Parent)
     DirectoryListBox1->setGeometry(5, 30, 161, 221);
     DirectoryListBox1->setModel(FModel);
     DirectoryListBox1->setHeaderHidden(true);
-    for (int c = 1; c < FModel->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
+    for (int c = 1; c < FModel->columnCount(); ++c)
+        DirectoryListBox1->hideColumn(c);
 
     BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("Ok"), QRect(5, 260, 75, 25), 1);
     BitBtn1->setDefault(true);
@@ -75,7 +75,8 @@ void TForm2::SetDirectory(const std::string& Folder) {
     for (int i = 0; i < DriveComboBox1->count(); ++i) {
         const QString root = DriveComboBox1->itemText(i);
         const QString prefix = root.endsWith('/') ? root : root + '/';
-        if ((QString::fromStdString(folder) + '/').startsWith(prefix) && root.size() > drive.size()) drive = root;
+        if ((QString::fromStdString(folder) + '/').startsWith(prefix) && root.size() > drive.size())
+            drive = root;
     }
     DriveComboBox1->setCurrentText(drive);
     DirectoryListBox1->setRootIndex(FModel->index(drive));

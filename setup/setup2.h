@@ -18,8 +18,8 @@ public:
 
     QComboBox* DriveComboBox1;    // the drives: the mounted file systems
     QTreeView* DirectoryListBox1; // the folder tree of the chosen drive
-    QPushButton* BitBtn1; // "Ok": result 1
-    QPushButton* BitBtn2; // "Cancel": result 2; Escape does not press it
+    QPushButton* BitBtn1;         // "Ok": result 1
+    QPushButton* BitBtn2;         // "Cancel": result 2; Escape does not press it
 
     // The chosen folder, without a trailing "/" except for the root.
     std::string Directory() const;

@@ -19,8 +19,7 @@ const char* const ProgramName = "Memlets";
 
 } // namespace
 
-TfrmAuswahl::TfrmAuswahl(QWidget* Parent)
-    : QDialog(Parent, DialogBorder) {
+TfrmAuswahl::TfrmAuswahl(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("frmAuswahl"));
     setWindowTitle(QStringLiteral("Setup"));
     SetDialogLook(this);
@@ -56,7 +55,8 @@ void TfrmAuswahl::FitLabel() {
 
 void TfrmAuswahl::SetPaths(const std::vector<std::string>& Paths) {
     ListBox1->clear();
-    for (const std::string& p : Paths) ListBox1->addItem(QFile::decodeName(QByteArray::fromStdString(p)));
+    for (const std::string& p : Paths)
+        ListBox1->addItem(QFile::decodeName(QByteArray::fromStdString(p)));
     // Nothing is proposed: the user has to choose.
     ListBox1->setCurrentRow(-1);
 }

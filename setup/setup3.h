@@ -18,8 +18,8 @@ public:
 
     QLabel* Label1;        // asks to choose
     QListWidget* ListBox1; // the copies found, one path a line
-    QPushButton* BitBtn1; // "Ok", the default: result 1
-    QPushButton* BitBtn2; // "Cancel", also Escape and the close box: result 2
+    QPushButton* BitBtn1;  // "Ok", the default: result 1
+    QPushButton* BitBtn2;  // "Cancel", also Escape and the close box: result 2
 
     void SetPaths(const std::vector<std::string>& Paths);
     // The selected line, or -1.

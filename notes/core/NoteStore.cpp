@@ -26,7 +26,8 @@ bool NamesSystemColor(std::string_view Record) {
 bool RecordLineKept(std::string_view Line, std::string_view Raw, const std::string& Record) {
     if (Line.front() != NoteMarker) return false;
     if (Raw.empty()) return true;
-    return Raw.size() == NoteRecordLength && NormalizedNoteRecord(Record) == Record && !NamesSystemColor(Record);
+    return Raw.size() == NoteRecordLength && NormalizedNoteRecord(Record) == Record &&
+           !NamesSystemColor(Record);
 }
 } // namespace
 

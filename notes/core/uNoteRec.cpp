@@ -36,8 +36,10 @@ int DefaultNumber(std::size_t From1, std::size_t Width) {
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlankOrControl(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlankOrControl(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -75,7 +77,8 @@ std::string BoolToFlag(bool Value) { return Value ? "1" : "0"; }
 bool FlagToBool(std::string_view Text) { return Text != "0"; }
 
 bool ReadNumber(std::string_view Field, std::int64_t& Value) {
-    while (!Field.empty() && Field.front() == ' ') Field.remove_prefix(1);
+    while (!Field.empty() && Field.front() == ' ')
+        Field.remove_prefix(1);
     if (!Field.empty() && Field.front() == '+') Field.remove_prefix(1);
     if (Field.empty()) return false;
     const char* first = Field.data();
@@ -104,7 +107,8 @@ void StrToFont(TFontData& Font, std::string_view FontField) {
 std::string FormatNoteRecord(const TNoteRecord& R) {
     std::string rec;
     rec.reserve(NoteRecordLength);
-    rec += ZeroPad4(R.Left) + ZeroPad4(R.Top) + ZeroPad4(R.Width) + ZeroPad4(R.Height) + ZeroPad4(R.NormalHeight);
+    rec += ZeroPad4(R.Left) + ZeroPad4(R.Top) + ZeroPad4(R.Width) + ZeroPad4(R.Height) +
+           ZeroPad4(R.NormalHeight);
     rec += BoolToFlag(R.Minimized) + BoolToFlag(R.OnTop) + BoolToFlag(R.Visible);
     // The font field is ours to keep 48 bytes wide whatever it was given.
     std::string font = R.FontField.substr(0, FontFieldLength);
@@ -136,7 +140,8 @@ std::string NoteTextTail(std::string_view Text) {
     std::string out = "\r\n";
     out.reserve(Text.size() + Text.size() / 16 + 2);
     std::size_t keep = Text.size();
-    while (keep > 0 && static_cast<unsigned char>(Text[keep - 1]) <= 32) --keep;
+    while (keep > 0 && static_cast<unsigned char>(Text[keep - 1]) <= 32)
+        --keep;
     for (std::size_t i = 0; i < keep; ++i) {
         const char c = Text[i];
         if (c == '\b' || c == '\0') continue;
@@ -155,5 +160,6 @@ std::string NoteTextTail(std::string_view Text) {
 std::string RecordFromCp1252(std::string_view Raw) {
     if (Raw.size() < NoteRecordLength) return std::string(Raw);
     const std::string name = Cp1252ToUtf8(Trim(Raw.substr(23, FontNameLength)));
-    return std::string(Raw.substr(0, 23)) + PadName(name) + std::string(Raw.substr(55, NoteRecordLength - 55));
+    return std::string(Raw.substr(0, 23)) + PadName(name) +
+           std::string(Raw.substr(55, NoteRecordLength - 55));
 }

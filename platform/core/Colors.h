@@ -6,7 +6,9 @@
 
 using TColor = std::int32_t;
 
-constexpr TColor SystemColor(int Index) { return static_cast<TColor>(0x80000000u | static_cast<unsigned>(Index)); }
+constexpr TColor SystemColor(int Index) {
+    return static_cast<TColor>(0x80000000u | static_cast<unsigned>(Index));
+}
 
 // The system colours by index ("COLOR_"), and as colour values ("cl").
 constexpr int COLOR_ACTIVECAPTION = 2;

@@ -82,14 +82,16 @@ bool Glob(std::string_view n, std::string_view m) {
             return false;
         }
     }
-    while (j < m.size() && m[j] == '*') ++j;
+    while (j < m.size() && m[j] == '*')
+        ++j;
     return j == m.size();
 }
 } // namespace
 
 bool MatchesMask(const std::string& Name, const std::string& Mask) {
     if (Glob(Name, Mask)) return true;
-    if (Mask.size() >= 2 && Mask.compare(Mask.size() - 2, 2, ".*") == 0 && Name.find('.') == std::string::npos)
+    if (Mask.size() >= 2 && Mask.compare(Mask.size() - 2, 2, ".*") == 0 &&
+        Name.find('.') == std::string::npos)
         return Glob(Name, std::string_view(Mask).substr(0, Mask.size() - 2));
     return false;
 }

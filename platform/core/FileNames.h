@@ -11,7 +11,8 @@ std::string ChangeFileExt(const std::string& FileName, const std::string& Ext);
 // The full path of the running executable.
 std::string ExeFileName();
 
-// The user's home folder: $HOME when it is absolute, else the password database's; empty when neither is known.
+// The user's home folder: $HOME when it is absolute, else the password database's; empty when neither is
+// known.
 std::string HomeFolder();
 
 // The XDG rule for one base folder: Value (the variable's value) when it is an absolute path, else

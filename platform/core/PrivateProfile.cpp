@@ -11,9 +11,7 @@
 namespace {
 constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
 
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t';
-}
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 std::size_t IndentOf(std::string_view S) {
     std::size_t i = 0;
@@ -104,13 +102,9 @@ struct TProfileText {
     std::string Tail;
 };
 
-bool IsHighSurrogate(char32_t U) {
-    return U >= 0xD800 && U <= 0xDBFF;
-}
+bool IsHighSurrogate(char32_t U) { return U >= 0xD800 && U <= 0xDBFF; }
 
-bool IsLowSurrogate(char32_t U) {
-    return U >= 0xDC00 && U <= 0xDFFF;
-}
+bool IsLowSurrogate(char32_t U) { return U >= 0xDC00 && U <= 0xDFFF; }
 
 void AppendUnit(std::string& Out, char32_t Unit) {
     Out += static_cast<char>(Unit & 0xFF);
@@ -174,12 +168,9 @@ std::string ToUtf16Le(std::string_view Text) {
 
 std::string EncodeProfile(const TProfileText& File, std::string_view Text) {
     switch (File.Encoding) {
-    case TProfileEncoding::Utf8Marked:
-        return std::string(Utf8Mark) + std::string(Text);
-    case TProfileEncoding::Utf16Le:
-        return std::string(Utf16LeMark) + ToUtf16Le(Text) + File.Tail;
-    case TProfileEncoding::Bytes:
-        break;
+    case TProfileEncoding::Utf8Marked: return std::string(Utf8Mark) + std::string(Text);
+    case TProfileEncoding::Utf16Le: return std::string(Utf16LeMark) + ToUtf16Le(Text) + File.Tail;
+    case TProfileEncoding::Bytes: break;
     }
     return std::string(Text);
 }

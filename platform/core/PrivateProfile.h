@@ -15,8 +15,8 @@ constexpr std::size_t MaxProfileValue = 1023;
 // The value of Key in Section of FileName, or Default when the file, the section or the key is missing or the
 // file cannot be read. From a file without a mark or with the UTF-8 mark, the value comes as stored (bytes,
 // not decoded); from a UTF-16 file it comes as UTF-8.
-std::string GetPrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Default,
-                                    const std::string& FileName);
+std::string GetPrivateProfileString(const std::string& Section, const std::string& Key,
+                                    const std::string& Default, const std::string& FileName);
 
 // Stores Value as Key in Section of FileName, creating the file, the section or the key where missing.
 // False when the file could not be written; the old file is then unchanged.

@@ -53,5 +53,6 @@ TSessionEnd::~TSessionEnd() {
 
 void TSessionEnd::ReadSignal() {
     unsigned char b;
-    while (::read(FPipe[0], &b, 1) == 1) emit EndRequested(b);
+    while (::read(FPipe[0], &b, 1) == 1)
+        emit EndRequested(b);
 }

@@ -18,7 +18,8 @@ std::string InOutErrorMessage(int ErrorCode) {
 
 EInOutError::EInOutError(int ErrorCode) : Exception(InOutErrorMessage(ErrorCode)), ErrorCode(ErrorCode) {}
 
-EFOpenError::EFOpenError(const std::string& FileName) : Exception("Kann Datei " + FileName + " nicht öffnen") {}
+EFOpenError::EFOpenError(const std::string& FileName)
+    : Exception("Kann Datei " + FileName + " nicht öffnen") {}
 
 EFCreateError::EFCreateError(const std::string& FileName)
     : Exception("Kann Datei " + FileName + " nicht erstellen") {}
@@ -49,7 +50,9 @@ int ErrnoToErrorCode(int Errno, const std::string& Path) {
     }
 }
 
-void RaiseLastOSError(int Errno, const std::string& Path) { throw EInOutError(ErrnoToErrorCode(Errno, Path)); }
+void RaiseLastOSError(int Errno, const std::string& Path) {
+    throw EInOutError(ErrnoToErrorCode(Errno, Path));
+}
 
 std::string UpperCase(std::string_view Text) {
     std::string upper(Text);

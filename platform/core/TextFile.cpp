@@ -114,7 +114,8 @@ std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes) {
     if (Utf8.size() <= MaxBytes) return Utf8;
     std::size_t end = MaxBytes;
     // Step back over continuation bytes to the start of the character that would be split.
-    while (end > 0 && (static_cast<unsigned char>(Utf8[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(Utf8[end]) & 0xC0) == 0x80)
+        --end;
     return Utf8.substr(0, end);
 }
 

@@ -36,8 +36,8 @@ void WithdrawFromBus(QDBusConnection& Bus, const QString& Name, const QString& P
     Bus.unregisterObject(Path);
 }
 
-TWindowBusServer::TWindowBusServer(const QString& ClassName, const QString& Title, std::function<bool()> OnClose,
-                                   QObject* Parent)
+TWindowBusServer::TWindowBusServer(const QString& ClassName, const QString& Title,
+                                   std::function<bool()> OnClose, QObject* Parent)
     : QObject(Parent), FName(WindowBusName(ClassName, Title)), FOnClose(std::move(OnClose)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     FRegistered = PublishOnBus(bus, FName, kWindowBusPath, this);

@@ -48,8 +48,8 @@ template <class F> bool Guarded(const TFailureBox& Show, F&& Handler) {
 // Handler is a member function of Receiver or a callable, and takes the signal's arguments or none. A failure
 // never reaches the code that sent the signal.
 template <class TSender, class TSignal, class TReceiver, class THandler>
-QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceiver* Receiver, const TFailureBox& Show,
-                                       THandler Handler) {
+QMetaObject::Connection ConnectGuarded(TSender* Sender, TSignal Signal, TReceiver* Receiver,
+                                       const TFailureBox& Show, THandler Handler) {
     return QObject::connect(Sender, Signal, Receiver, [&Show, Receiver, Handler](auto&&... Args) {
         Guarded(Show, [&] {
             if constexpr (std::is_member_function_pointer_v<THandler>) {

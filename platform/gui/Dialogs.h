@@ -16,8 +16,8 @@ class QWidget;
 
 struct TFileDialogOptions {
     QString Title;
-    QStringList Filters;   // "Textdateien (*.txt)" ...
-    QString DefaultExt;    // without the full stop
+    QStringList Filters; // "Textdateien (*.txt)" ...
+    QString DefaultExt;  // without the full stop
 };
 
 constexpr unsigned MB_ICONASTERISK = 0x40;

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,7 +42,8 @@ void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBoun
     // The designed rows may not hold the text in a substituted, wider font.
     const int extra = std::max(0, Label->heightForWidth(LabelBounds.width()) - LabelBounds.height());
     Label->setGeometry(LabelBounds.adjusted(0, 0, 0, extra));
-    for (const TPlaced& p : Below) p.Control->setGeometry(p.Bounds.translated(0, extra));
+    for (const TPlaced& p : Below)
+        p.Control->setGeometry(p.Bounds.translated(0, extra));
     Form->setFixedSize(Size.width(), Size.height() + extra);
 }
 

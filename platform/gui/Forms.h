@@ -24,7 +24,8 @@ inline constexpr Qt::WindowFlags DialogBorder =
 void SetDialogLook(QWidget* Form);
 
 // Gives Control the font Family at PixelSize pixels, and Color in its palette's Role.
-void SetFontAndColor(QWidget* Control, const QString& Family, int PixelSize, QPalette::ColorRole Role, TColor Color);
+void SetFontAndColor(QWidget* Control, const QString& Family, int PixelSize, QPalette::ColorRole Role,
+                     TColor Color);
 
 // A button of Dialog at Bounds that ends the dialog with Result. Enter and Space press it while it has the
 // focus; the dialog's default button takes Enter only while no other button has it.

@@ -54,9 +54,7 @@ std::uint32_t GetSysColor(int Index) {
     return ClassicColor(Index);
 }
 
-TColor ColorToRGB(TColor Color) {
-    return Color < 0 ? static_cast<TColor>(GetSysColor(Color & 0xFF)) : Color;
-}
+TColor ColorToRGB(TColor Color) { return Color < 0 ? static_cast<TColor>(GetSysColor(Color & 0xFF)) : Color; }
 
 QColor TColorToQColor(TColor Color) {
     const auto rgb = static_cast<std::uint32_t>(ColorToRGB(Color));

@@ -23,21 +23,21 @@ public:
 // page), and a full page starts the next one.
 class TPrinterText {
 public:
-  // PdfFileName: print into this PDF file instead of the default printer (for tests and users without a
-  // printer); empty: the default printer.
-  explicit TPrinterText(QString PdfFileName = {});
-  ~TPrinterText();
-  TPrinterText(const TPrinterText&) = delete;
-  TPrinterText& operator=(const TPrinterText&) = delete;
+    // PdfFileName: print into this PDF file instead of the default printer (for tests and users without a
+    // printer); empty: the default printer.
+    explicit TPrinterText(QString PdfFileName = {});
+    ~TPrinterText();
+    TPrinterText(const TPrinterText&) = delete;
+    TPrinterText& operator=(const TPrinterText&) = delete;
 
-  // Starts the job; raises EPrinter when there is no default printer or the job cannot start.
-  void Open();
-  // Face, size, style and colour of the lines written after it.
-  void SetFont(const TFontData& Font);
-  // One printed line; an empty line advances by one line.
-  void WriteLine(const QString& Line);
-  // Ends the job; raises EPrinter when the output could not be finished.
-  void Close();
+    // Starts the job; raises EPrinter when there is no default printer or the job cannot start.
+    void Open();
+    // Face, size, style and colour of the lines written after it.
+    void SetFont(const TFontData& Font);
+    // One printed line; an empty line advances by one line.
+    void WriteLine(const QString& Line);
+    // Ends the job; raises EPrinter when the output could not be finished.
+    void Close();
 
 private:
     void ApplyFont();

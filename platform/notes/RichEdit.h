@@ -21,12 +21,13 @@ public:
 
     // The text as typed: every line break (Enter or Shift+Enter) as "\n", every other character as it is.
     QString Text() const;
-    // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not counted.
+    // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not
+    // counted.
     QStringList Lines() const;
     // Lines()[0], or empty text for an empty field, without laying out the rest of the text.
     QString FirstLine() const;
 
-  private:
+private:
     void ApplyColors();
     TFontData FFont;
     TColor FColor = clWindow;

@@ -4,9 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
-#include <QMenu>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -28,7 +28,8 @@ public:
 };
 } // namespace
 
-TMessageWindow::TMessageWindow(TWndProc WndProc, QObject* Parent) : QObject(Parent), FWndProc(std::move(WndProc)) {}
+TMessageWindow::TMessageWindow(TWndProc WndProc, QObject* Parent)
+    : QObject(Parent), FWndProc(std::move(WndProc)) {}
 
 std::intptr_t TMessageWindow::Send(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) {
     return FWndProc ? FWndProc(Msg, WParam, LParam) : DefWindowProc(this, Msg, WParam, LParam);
@@ -62,7 +63,8 @@ bool StatusNotifierTray() {
 class TTrayStandIn : public QWidget {
 public:
     explicit TTrayStandIn(std::function<void(std::uint32_t)> OnMouse)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus),
           FOnMouse(std::move(OnMouse)) {
         setObjectName(QStringLiteral("TrayStandIn"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -135,7 +137,8 @@ public:
 private:
     void Mouse(std::uint32_t MouseMessage) {
         if ((FData.uFlags & NIF_MESSAGE) && FData.hWnd)
-            PostMessage(FData.hWnd, FData.uCallbackMessage, FData.uID, static_cast<std::intptr_t>(MouseMessage));
+            PostMessage(FData.hWnd, FData.uCallbackMessage, FData.uID,
+                        static_cast<std::intptr_t>(MouseMessage));
     }
 
     void Place() {

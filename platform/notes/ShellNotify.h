@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QIcon>
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +13,8 @@
 #include <memory>
 #include <utility>
 
-// Window messages ("WM_"): the first number free for a program's own, and the mouse messages the icon reports.
+// Window messages ("WM_"): the first number free for a program's own, and the mouse messages the icon
+// reports.
 constexpr std::uint32_t WM_USER = 0x0400;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -39,7 +40,8 @@ class QMenu;
 class TMessageWindow : public QObject {
     Q_OBJECT
 public:
-    using TWndProc = std::function<std::intptr_t(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam)>;
+    using TWndProc =
+        std::function<std::intptr_t(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam)>;
     explicit TMessageWindow(TWndProc WndProc, QObject* Parent = nullptr);
     std::intptr_t Send(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam);
 

@@ -16,7 +16,7 @@ class QLockFile;
 
 class TSingleInstance : public QObject {
     Q_OBJECT
-  public:
+public:
     // For the file FileName; the lock is FileName + ".lock".
     explicit TSingleInstance(const std::string& FileName, QObject* Parent = nullptr);
     ~TSingleInstance() override;
@@ -34,11 +34,11 @@ class TSingleInstance : public QObject {
     // Where the running program listens for the file.
     QString ServerName() const { return FServerName; }
 
-  signals:
+signals:
     // A later start asks for Request; the answer goes back once the connected slots have run.
     void Requested(const QByteArray& Request);
 
-  private:
+private:
     enum TLock { Locked, Held, Unavailable };
     TLock TryLock();
     void Listen();

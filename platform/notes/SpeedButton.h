@@ -17,7 +17,8 @@ struct TGlyph {
 
 constexpr TGlyph GlyphFromPixels(std::initializer_list<std::pair<int, int>> Pixels) {
     TGlyph g;
-    for (auto [col, row] : Pixels) g.Rows[row] |= static_cast<std::uint8_t>(1u << col);
+    for (auto [col, row] : Pixels)
+        g.Rows[row] |= static_cast<std::uint8_t>(1u << col);
     return g;
 }
 

@@ -21,9 +21,7 @@ QString Owner(QDBusConnection& Bus, const QString& Name) {
     return reply.isValid() ? reply.value() : QString();
 }
 
-bool Runnable(const QFileInfo& Info) {
-    return Info.isFile() && Info.isExecutable();
-}
+bool Runnable(const QFileInfo& Info) { return Info.isFile() && Info.isExecutable(); }
 
 constexpr int kStartWaitMs = 5000;
 } // namespace
@@ -59,9 +57,7 @@ QStringList DefaultServerProgramDirs() {
 
 TDdeClientConv::TDdeClientConv(QObject* Owner) : QObject(Owner) {}
 
-TDdeClientConv::~TDdeClientConv() {
-    CloseLink();
-}
+TDdeClientConv::~TDdeClientConv() { CloseLink(); }
 
 bool TDdeClientConv::SetLink(const QString& Service, const QString& Topic) {
     CloseLink();

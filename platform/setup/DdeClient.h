@@ -39,8 +39,8 @@ public:
     // it, starts the service's program with Topic as its argument and waits a few seconds for the name to
     // appear. True when the conversation is open.
     virtual bool SetLink(const QString& Service, const QString& Topic);
-    // Sends the macro (Cmd) without waiting for its answer (WaitFlg: wait before the next one). False when no conversation is open, the server has
-    // ended it, or a macro sent with WaitFlg has not been answered yet.
+    // Sends the macro (Cmd) without waiting for its answer (WaitFlg: wait before the next one). False when no
+    // conversation is open, the server has ended it, or a macro sent with WaitFlg has not been answered yet.
     virtual bool ExecuteMacro(const QByteArray& Cmd, bool WaitFlg);
     virtual void CloseLink();
 

@@ -67,9 +67,11 @@ std::vector<std::string_view> Fields(std::string_view Line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < Line.size()) {
-        while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t')) ++i;
+        while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t'))
+            ++i;
         const std::size_t start = i;
-        while (i < Line.size() && Line[i] != ' ' && Line[i] != '\t') ++i;
+        while (i < Line.size() && Line[i] != ' ' && Line[i] != '\t')
+            ++i;
         if (i > start) out.push_back(Line.substr(start, i - start));
     }
     return out;
@@ -114,7 +116,8 @@ std::vector<TDrive> ParseMountTable(std::string_view Table,
     }
     std::vector<TDrive> out;
     out.reserve(byRoot.size());
-    for (auto& [root, drive] : byRoot) out.push_back(std::move(drive));
+    for (auto& [root, drive] : byRoot)
+        out.push_back(std::move(drive));
     return out;
 }
 

@@ -62,7 +62,8 @@ std::string ProposedFolder(const std::vector<std::string>& Copies, std::optional
     return DefaultInstallFolder();
 }
 
-TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFolder, const TSearchHooks& Hooks) {
+TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFolder,
+                           const TSearchHooks& Hooks) {
     TUninstallResult result;
     // An empty field names the root, as the folder chooser does.
     const std::string folder = Folder.empty() ? "/" : Folder;

@@ -21,7 +21,8 @@ std::string ExpandFileName(const std::string& FileName) {
 
 int OpenFile(const std::string& FileName, int Flags, mode_t Mode = 0) {
     int fd;
-    do fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, Mode);
+    do
+        fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, Mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -110,7 +111,8 @@ bool HasFileAttr(const std::string& FileName, std::uint16_t Attr) {
     if (FileName.empty() || ::stat(FileName.c_str(), &st) != 0) return false;
 
     std::string name = FileName;
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
     name = ExtractFileName(name);
 
     std::uint16_t attrs = 0;

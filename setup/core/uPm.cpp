@@ -28,9 +28,7 @@ void TProgMan::Connect() {
     }
 }
 
-bool TProgMan::ExecMacro(const QString& Macro) {
-    return FConv->ExecuteMacro(Macro.toUtf8(), false);
-}
+bool TProgMan::ExecMacro(const QString& Macro) { return FConv->ExecuteMacro(Macro.toUtf8(), false); }
 
 void TProgMan::CreateGroup(const QString& GroupName, bool ShowIt) {
     const std::string group = GroupName.toStdString();

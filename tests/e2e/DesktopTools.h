@@ -58,17 +58,19 @@ std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function
 }
 
 // The same, for a window whose size passes Fits.
-std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits, int TimeoutMs,
-                                     const QString& Field = "--name") {
+std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits,
+                                     int TimeoutMs, const QString& Field = "--name") {
     return WaitForWindow(
         Pattern, [&](const TWindow& w) { return Fits(w.Geometry.size()); }, TimeoutMs, Field);
 }
 
-[[maybe_unused]] bool SmallIcon(QSize s) { return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64; }
+[[maybe_unused]] bool SmallIcon(QSize s) {
+    return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64;
+}
 
 void Click(QPoint At, int Button, int Times = 1) {
     RunTool("xdotool", {"mousemove", QString::number(At.x()), QString::number(At.y()), "click", "--repeat",
-                    QString::number(Times), "--delay", "80", QString::number(Button)});
+                        QString::number(Times), "--delay", "80", QString::number(Button)});
 }
 
 // A screenshot for a person to look at, when MEMLETS_SHOTS names a folder.

@@ -6,15 +6,15 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ protected:
     void StartTray() {
         QByteArray said;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-                                  "32", "--SetDockType", "true"});
+            Tray.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request",
+                                  "--height", "32", "--SetDockType", "true"});
             ASSERT_TRUE(Tray.waitForStarted(5000));
             // An empty tray may have no visible panel yet: wait for its window to exist.
             const bool up = WaitFor(
@@ -122,16 +122,18 @@ protected:
         Process.setProcessChannelMode(QProcess::ForwardedChannels);
         Process.start();
         ASSERT_TRUE(Process.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([] { return FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")); }, 20000))
+        ASSERT_TRUE(
+            WaitFor([] { return FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")); }, 20000))
             << "the main window never appeared on the session bus";
     }
 
-    // A call that Memlets answers from its event loop: once it has answered, it has done whatever it had to do
-    // before (start-up among it).
+    // A call that Memlets answers from its event loop: once it has answered, it has done whatever it had to
+    // do before (start-up among it).
     static void RoundTrip() {
         const QDBusMessage call = QDBusMessage::createMethodCall(
-            WindowBusName(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")), QLatin1String(kWindowBusPath),
-            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+            WindowBusName(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")),
+            QLatin1String(kWindowBusPath), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect"));
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
@@ -271,8 +273,8 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     EXPECT_TRUE(WaitFor(
         [&] {
             if (step++ % 20 == 0)
-                RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y() - 1), "mousemove",
-                                    QString::number(c.x()), QString::number(c.y())});
+                RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y() - 1),
+                                    "mousemove", QString::number(c.x()), QString::number(c.y())});
             return ToolTipShown();
         },
         10000))
@@ -280,7 +282,8 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     Shot("tray-tip");
 
     Click(icon->Geometry.center(), 1, 2);
-    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note) << "a double click made no note";
     EXPECT_EQ(note->Geometry, QRect(23, 17, 198, 115));
 
@@ -299,8 +302,8 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
 
     Click(icon->Geometry.center(), 3);
     const auto menu = WaitForWindow(
-        "^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 100 && s != QSize(198, 115); }, 10000,
-        "--class");
+        "^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 100 && s != QSize(198, 115); },
+        10000, "--class");
     ASSERT_TRUE(menu) << "a right click opened no menu";
     Shot("tray-menu");
     RunTool("xdotool", {"key", "Escape"});
@@ -316,12 +319,14 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
     Shot("tray-stand-in");
 
     Click(standIn->Geometry.center(), 1, 2);
-    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note) << "a double click on the stand-in made no note";
     EXPECT_EQ(note->Geometry.topLeft(), QPoint(23, 17));
 
     ASSERT_NO_FATAL_FAILURE(StartTray());
-    EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000)) << "the stand-in stayed";
+    EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000))
+        << "the stand-in stayed";
     EXPECT_TRUE(DockedIcon()) << "the icon did not move into the tray";
     CloseProgram();
 }
@@ -329,14 +334,16 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
 TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
     WriteStore("\b" + kRecA + "\r\nfirst\r\n");
     Launch();
-    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note);
     const QPoint inText = note->Geometry.topLeft() + QPoint(100, 60);
     Click(inText, 1);
     RunTool("xdotool", {"type", "--delay", "20", "typed here"});
     QElapsedTimer sinceTyping;
     sinceTyping.start();
-    ASSERT_TRUE(WaitFor([&] { return ReadStore().contains("typed here"); }, 15000)) << "the text never reached the store";
+    ASSERT_TRUE(WaitFor([&] { return ReadStore().contains("typed here"); }, 15000))
+        << "the text never reached the store";
     EXPECT_LE(sinceTyping.elapsed(), 10500);
 
     const QByteArray saved = ReadStore();
@@ -347,8 +354,8 @@ TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
     CloseProgram();
 }
 
-// Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must be
-// there, and its commands must work through it.
+// Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must
+// be there, and its commands must work through it.
 TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
     if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     Launch();
@@ -366,7 +373,9 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
     const int newId = TrayMenuId(layout, "New");
     ASSERT_GE(newId, 0) << layout.toStdString();
     ClickTrayMenu(item, newId);
-    EXPECT_TRUE(WaitForWindow("^memlet$", [](QSize) { return true; }, 10000)) << "New from the tray's menu made no note";
+    EXPECT_TRUE(WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000))
+        << "New from the tray's menu made no note";
 
     CloseProgram();
     StopStatusNotifierTray();

@@ -2,8 +2,8 @@
 // in this process, on a private session bus. progman is started by the conversation from beside this program
 // and inherits the XDG folders set here.
 #include "DdeClient.h"
-#include "uPm.h"
 #include "WaitFor.h"
+#include "uPm.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -30,9 +30,7 @@ QByteArray ReadAll(const QString& FileName) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString ProgmanName() {
-    return DdeBusName(QStringLiteral("PROGMAN"));
-}
+QString ProgmanName() { return DdeBusName(QStringLiteral("PROGMAN")); }
 
 QString OwnerOf(const QString& Name) {
     const QDBusReply<QString> reply = QDBusConnection::sessionBus().interface()->serviceOwner(Name);
@@ -195,9 +193,7 @@ struct AnswerCase {
     bool Done;
 };
 
-void PrintTo(const AnswerCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const AnswerCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanAnswerTest : public ProgmanEndToEnd, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -255,9 +251,9 @@ public:
     // Messages from one connection to another arrive in the order they were sent: once this server has
     // answered a call from the client's connection, whatever the client sent it before has arrived too.
     void RoundTrip() {
-        const QDBusMessage call = QDBusMessage::createMethodCall(Bus.baseService(), kDdePath,
-                                                                 QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                                                 QStringLiteral("Introspect"));
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            Bus.baseService(), kDdePath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect"));
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 10000);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         QCoreApplication::processEvents();

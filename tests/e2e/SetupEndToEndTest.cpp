@@ -27,8 +27,10 @@ protected:
         qputenv("HOME", (Root + "/home").toUtf8());
         qputenv("XDG_CONFIG_HOME", (Root + "/home/.config").toUtf8());
         qputenv("XDG_DATA_HOME", (Root + "/home/.local/share").toUtf8());
-        for (const char* d : {"home/.config", "home/.local/share", "ship", "old/Memlets"}) QDir(Root).mkpath(d);
-        for (const char* p : {"Memlets", "MemletsSetup", "progman"}) Ship(p, Root + "/ship/" + p);
+        for (const char* d : {"home/.config", "home/.local/share", "ship", "old/Memlets"})
+            QDir(Root).mkpath(d);
+        for (const char* p : {"Memlets", "MemletsSetup", "progman"})
+            Ship(p, Root + "/ship/" + p);
     }
     void TearDown() override {
         for (QProcess* p : {&Setup, &Notes}) {
@@ -57,7 +59,9 @@ protected:
 
     // The installer's window; its controls stand at fixed places, lower by what its label grew.
     std::optional<TWindow> Form1;
-    QPoint At(int X, int Y) const { return Form1->Geometry.topLeft() + QPoint(X, Y + Form1->Geometry.height() - 108); }
+    QPoint At(int X, int Y) const {
+        return Form1->Geometry.topLeft() + QPoint(X, Y + Form1->Geometry.height() - 108);
+    }
 
     void StartSetup(const QString& Drives) {
         Setup.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -66,7 +70,8 @@ protected:
         Setup.setProcessEnvironment(env);
         Setup.start(Root + "/ship/MemletsSetup", {});
         ASSERT_TRUE(Setup.waitForStarted(5000));
-        Form1 = WaitForWindow("^Memlets Setup$", [](QSize) { return true; }, 15000);
+        Form1 = WaitForWindow(
+            "^Memlets Setup$", [](QSize) { return true; }, 15000);
         ASSERT_TRUE(Form1) << "no installer window";
     }
     void TypeFolder(const QString& Folder) {
@@ -76,7 +81,8 @@ protected:
     }
     // Waits for the plain box titled "Memlets", then presses its OK.
     bool ConfirmBox(const char* Name) {
-        const auto box = WaitForWindow("^Memlets$", [](QSize s) { return s.width() > 60; }, 15000);
+        const auto box = WaitForWindow(
+            "^Memlets$", [](QSize s) { return s.width() > 60; }, 15000);
         if (!box) return false;
         Shot(Name);
         const QPoint c = box->Geometry.center();
@@ -97,7 +103,8 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
     Write(Root + "/old/Memlets/Memlets.dat", "\b" + kRec + "\r\nold note\r\n");
     Notes.start(Root + "/old/Memlets/Memlets", {});
     ASSERT_TRUE(WaitFor([] { return FindWindow(kNotes, kTitle); }, 15000));
-    const auto note = WaitForWindow("^memlet$", [](QSize) { return true; }, 10000);
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note);
     Click(note->Geometry.topLeft() + QPoint(100, 60), 1);
     RunTool("xdotool", {"type", "--delay", "10", "unsaved words"});
@@ -116,7 +123,8 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
     ASSERT_TRUE(Setup.waitForFinished(10000));
     EXPECT_EQ(Setup.exitCode(), 0);
 
-    struct stat src {}, dst {};
+    struct stat src {
+    }, dst{};
     ASSERT_EQ(::stat(QString(Root + "/ship/Memlets").toUtf8().constData(), &src), 0);
     ASSERT_EQ(::stat(QString(target + "/Memlets").toUtf8().constData(), &dst), 0);
     EXPECT_EQ(dst.st_mtim.tv_sec, src.st_mtim.tv_sec);
@@ -126,8 +134,10 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
 
     const QString entry = Root + "/home/.config/autostart/Memlets.desktop";
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(entry); }, 10000)) << "no autostart entry";
-    EXPECT_TRUE(Read(entry).contains("Exec=\"" + target.toUtf8() + "/Memlets\"")) << Read(entry).toStdString();
-    EXPECT_TRUE(WaitFor([] { return FindWindow(kNotes, kTitle); }, 15000)) << "the installed program did not start";
+    EXPECT_TRUE(Read(entry).contains("Exec=\"" + target.toUtf8() + "/Memlets\""))
+        << Read(entry).toStdString();
+    EXPECT_TRUE(WaitFor([] { return FindWindow(kNotes, kTitle); }, 15000))
+        << "the installed program did not start";
 }
 
 TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile) {
@@ -141,7 +151,8 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         if (ownFile) Write(folder + "/shopping.txt", "milk");
         const QString entry = Root + "/home/.config/autostart/Memlets.desktop";
         QDir().mkpath(Root + "/home/.config/autostart");
-        Write(entry, "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
+        Write(entry,
+              "[Desktop Entry]\nType=Application\nName=Memlets\nExec=" + folder.toUtf8() + "/Memlets\n");
 
         // Uninstall waits for the search that fills the folder field; once the search is over the installer
         // asks a running Memlets to close, so a stand-in Memlets tells when the button can be pressed.
@@ -162,7 +173,8 @@ TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile
         ASSERT_TRUE(Setup.waitForFinished(10000));
 
         EXPECT_FALSE(QFile::exists(entry));
-        for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI"}) EXPECT_FALSE(QFile::exists(folder + "/" + f)) << f;
+        for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI"})
+            EXPECT_FALSE(QFile::exists(folder + "/" + f)) << f;
         EXPECT_EQ(QFileInfo::exists(folder), ownFile);
         if (ownFile) {
             EXPECT_EQ(Read(folder + "/shopping.txt"), "milk");

@@ -78,7 +78,8 @@ TEST_F(MainFormTest, ShortRecordGivesTheDefaultAppearance) {
 
 TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
     TfrmMain& m = Start();
-    for (int i = 0; i < 3; ++i) m.CreateNote(Record(10 + 50 * i, 10, 100, 60, 60, false, true, true));
+    for (int i = 0; i < 3; ++i)
+        m.CreateNote(Record(10 + 50 * i, 10, 100, 60, 60, false, true, true));
     ASSERT_EQ(m.Notes().size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(m.Notes()[i]->Tag(), 101 + i);
@@ -134,7 +135,8 @@ TEST_F(MainFormTest, NewNoteMovesOffNotesAtItsPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TfrmMain& m = Start();
-        for (QPoint p : c.Existing) m.CreateNote(Record(p.x(), p.y(), 100, 60, 60, false, true, true));
+        for (QPoint p : c.Existing)
+            m.CreateNote(Record(p.x(), p.y(), 100, 60, 60, false, true, true));
         Tmemlet* note = m.CreateNote("neu");
         EXPECT_EQ(note->pos(), c.Expected);
         EXPECT_TRUE(Memo(note)->toPlainText().isEmpty());

@@ -39,8 +39,8 @@ TEST_F(NoteCommandsTest, MenuInItsOrder) {
     QStringList captions;
     for (QAction* a : Child<QMenu>(note, "pop")->actions())
         captions << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(captions, QStringList({"Open...", "Save...", "-", "Cut", "Paste", "Copy", "Delete", "-", "Properties",
-                                     "-", "Print", "-", "Minimize", "Hide", "Close"}));
+    EXPECT_EQ(captions, QStringList({"Open...", "Save...", "-", "Cut", "Paste", "Copy", "Delete", "-",
+                                     "Properties", "-", "Print", "-", "Minimize", "Hide", "Close"}));
     QStringList properties;
     for (QAction* a : Child<QAction>(note, "Eigenschaften1")->menu()->actions())
         properties << (a->isSeparator() ? "-" : a->text());
@@ -70,9 +70,9 @@ TEST_F(NoteCommandsTest, EditCommandsWithAndWithoutSelection) {
     struct Case {
         const char* Name;
         void (Tmemlet::*Command)();
-        int From, To;       // the selection; equal for none
-        QString Text;       // the note's text afterwards
-        QString Clip;       // the clipboard afterwards
+        int From, To; // the selection; equal for none
+        QString Text; // the note's text afterwards
+        QString Clip; // the clipboard afterwards
         int CaretAfter;
     };
     const Case cases[] = {
@@ -160,7 +160,8 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     Dialogs.Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
         ++asked;
         EXPECT_EQ(initial, Memo(a)->Font());
-        for (Tmemlet* n : {a, b, behind}) onTopEverywhere(n, false);
+        for (Tmemlet* n : {a, b, behind})
+            onTopEverywhere(n, false);
         return chosen;
     };
     a->Schriftart1Click();
@@ -302,8 +303,10 @@ TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
 
 TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     Tmemlet* note = NewNote("old text");
-    std::ofstream(File("notes.txt"), std::ios::binary) << "Gr\xC3\xBC\xC3\x9F" "e\r\nzweite Zeile\r\n";
-    std::ofstream(File("latin.txt"), std::ios::binary) << "Gr\xFC\xDF" "e\rx";
+    std::ofstream(File("notes.txt"), std::ios::binary) << "Gr\xC3\xBC\xC3\x9F"
+                                                          "e\r\nzweite Zeile\r\n";
+    std::ofstream(File("latin.txt"), std::ios::binary) << "Gr\xFC\xDF"
+                                                          "e\rx";
     std::vector<TFileDialogOptions> asked;
     std::string answer;
     Dialogs.OpenFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
@@ -352,7 +355,8 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     std::ofstream(File("saved.txt")) << "something much longer that was there before and must go entirely";
     note->Speichern1Click();
     std::string expected;
-    for (const QString& l : shown) expected += l.toStdString() + "\r\n";
+    for (const QString& l : shown)
+        expected += l.toStdString() + "\r\n";
     EXPECT_EQ(ReadFile(File("saved.txt")), expected);
     EXPECT_EQ(expected.substr(expected.size() - 6), "last\r\n");
 
@@ -362,7 +366,9 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     EXPECT_TRUE(note->IsOnTop());
 
     // Cancelled: nothing written.
-    Dialogs.SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> { return std::nullopt; };
+    Dialogs.SaveFile = [](QWidget*, const TFileDialogOptions&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
     fs::remove(File("saved.txt"));
     note->Speichern1Click();
     EXPECT_FALSE(fs::exists(File("saved.txt")));

@@ -165,9 +165,9 @@ TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
     EXPECT_EQ(image.pixelColor(197, 114), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(100, 0), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(1, 60), QColor(Qt::red));        // left margin
-    EXPECT_EQ(image.pixelColor(100, 112), QColor(Qt::red));     // bottom margin
-    EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::white));    // the text area
+    EXPECT_EQ(image.pixelColor(1, 60), QColor(Qt::red));     // left margin
+    EXPECT_EQ(image.pixelColor(100, 112), QColor(Qt::red));  // bottom margin
+    EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::white)); // the text area
     // The hide button's dot, in the middle of its 10 × 10 face at 151 + 0, 2.
     EXPECT_EQ(image.pixelColor(151 + 1 + 3, 2 + 1 + 3), QColor(Qt::black));
 }
@@ -206,8 +206,8 @@ TEST_F(NoteWindowTest, PointerShapeFollowsTheZone) {
         QPoint At;
         Qt::CursorShape Shape;
     } cases[] = {
-        {{1, 60}, Qt::SizeHorCursor},   {{196, 60}, Qt::SizeHorCursor}, {{100, 113}, Qt::SizeVerCursor},
-        {{1, 1}, Qt::SizeFDiagCursor},  {{196, 1}, Qt::SizeBDiagCursor}, {{1, 113}, Qt::SizeBDiagCursor},
+        {{1, 60}, Qt::SizeHorCursor},      {{196, 60}, Qt::SizeHorCursor},  {{100, 113}, Qt::SizeVerCursor},
+        {{1, 1}, Qt::SizeFDiagCursor},     {{196, 1}, Qt::SizeBDiagCursor}, {{1, 113}, Qt::SizeBDiagCursor},
         {{196, 113}, Qt::SizeFDiagCursor}, {{20, 6}, Qt::ArrowCursor},
     };
     for (const auto& c : cases) {

@@ -62,10 +62,16 @@ protected:
         d.SaveFile = [this, desktop](QWidget* P, const TFileDialogOptions& O) {
             return (Dialogs.SaveFile ? Dialogs.SaveFile : desktop.SaveFile)(P, O);
         };
-        d.Font = [this, desktop](QWidget* P, const TFontData& F) { return (Dialogs.Font ? Dialogs.Font : desktop.Font)(P, F); };
-        d.Color = [this, desktop](QWidget* P, TColor C) { return (Dialogs.Color ? Dialogs.Color : desktop.Color)(P, C); };
+        d.Font = [this, desktop](QWidget* P, const TFontData& F) {
+            return (Dialogs.Font ? Dialogs.Font : desktop.Font)(P, F);
+        };
+        d.Color = [this, desktop](QWidget* P, TColor C) {
+            return (Dialogs.Color ? Dialogs.Color : desktop.Color)(P, C);
+        };
         d.Modal = [this, desktop](QDialog* D) { return (Dialogs.Modal ? Dialogs.Modal : desktop.Modal)(D); };
-        d.MessageBeep = [this, desktop](unsigned T) { (Dialogs.MessageBeep ? Dialogs.MessageBeep : desktop.MessageBeep)(T); };
+        d.MessageBeep = [this, desktop](unsigned T) {
+            (Dialogs.MessageBeep ? Dialogs.MessageBeep : desktop.MessageBeep)(T);
+        };
         return d;
     }
     // What a note made without a main form is given.
@@ -121,9 +127,7 @@ protected:
     }
 
     void WriteIni(const std::string& Bytes) const { std::ofstream(IniPath(), std::ios::binary) << Bytes; }
-    void WriteStore(const std::string& Bytes) const {
-        std::ofstream(StorePath(), std::ios::binary) << Bytes;
-    }
+    void WriteStore(const std::string& Bytes) const { std::ofstream(StorePath(), std::ios::binary) << Bytes; }
     // The bytes of a file; empty when it cannot be read.
     static std::string ReadFile(const std::string& Name) {
         std::ifstream in(Name, std::ios::binary);
@@ -177,6 +181,4 @@ template <class T> T* Child(const QObject* Owner, const char* Name) {
 }
 
 // A note's text field.
-inline TRichEdit* Memo(const Tmemlet* Note) {
-    return Child<TRichEdit>(Note, "memo");
-}
+inline TRichEdit* Memo(const Tmemlet* Note) { return Child<TRichEdit>(Note, "memo"); }

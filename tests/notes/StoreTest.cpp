@@ -3,9 +3,9 @@
 
 #include <QLabel>
 
+#include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
-#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,8 @@ protected:
     }
     std::vector<std::string> Records() const {
         std::vector<std::string> r;
-        for (const Tmemlet* n : Main->Notes()) r.push_back(Main->EncodeNoteRecord(n, false));
+        for (const Tmemlet* n : Main->Notes())
+            r.push_back(Main->EncodeNoteRecord(n, false));
         return r;
     }
 };
@@ -172,7 +173,9 @@ TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
     std::string rec = kRec;
     rec.replace(23, 32, std::string("Sch\xF6n") + std::string(27, ' '));
     // A store from the Windows program, and one where a single line came from it.
-    WriteStore("\b" + rec + "\r\nGr\xF6\xDF" "e 5 \x80\r\n");
+    WriteStore("\b" + rec +
+               "\r\nGr\xF6\xDF"
+               "e 5 \x80\r\n");
     Start();
     ASSERT_EQ(Main->Notes().size(), 1u);
     EXPECT_EQ(Texts(), QStringList({"Größe 5 €\n"}));
@@ -191,9 +194,9 @@ TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
 
 TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
     std::string rec = kRecB;
-    rec.replace(0, 4, "ab!d");  // left
-    rec.replace(8, 4, "2x00");  // width
-    rec.replace(55, 2, "??");   // font size
+    rec.replace(0, 4, "ab!d"); // left
+    rec.replace(8, 4, "2x00"); // width
+    rec.replace(55, 2, "??");  // font size
     WriteStore("\b" + rec + "\r\nstill here\r\n\b" + kRec + "\r\nnext\r\n");
     Start();
     ASSERT_EQ(Main->Notes().size(), 2u);

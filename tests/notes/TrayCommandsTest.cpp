@@ -68,7 +68,10 @@ TEST_F(TrayCommandsTest, NewTakesTheDefaultFromTheSettings) {
 
 TEST_F(TrayCommandsTest, UnusableDefaultsFallBackToTheBuiltInRecord) {
     std::string cp1252 = std::string(DefaultNoteRecord);
-    cp1252.replace(23, 32, std::string("Gr\xFC" "n") + std::string(28, ' '));
+    cp1252.replace(23, 32,
+                   std::string("Gr\xFC"
+                               "n") +
+                       std::string(28, ' '));
     const struct {
         const char* Name;
         std::string Ini;

@@ -7,7 +7,8 @@ protected:
     std::unique_ptr<TTrayIcon> Make() { return std::make_unique<TTrayIcon>(nullptr, RecordingShell()); }
     std::vector<std::uint32_t> Messages() const {
         std::vector<std::uint32_t> m;
-        for (const auto& c : ShellCalls) m.push_back(c.Message);
+        for (const auto& c : ShellCalls)
+            m.push_back(c.Message);
         return m;
     }
 };
@@ -104,14 +105,17 @@ TEST_F(TrayIconTest, MouseMessagesBecomeEvents) {
     icon->OnRightClick = [&](TTrayIcon*, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
         events.push_back(b == Qt::RightButton && m == Qt::NoModifier && x == 640 && y == 700 ? "right" : "?");
     };
-    auto send = [&](std::uint32_t mouse) { icon->Window()->Send(1025, 0, static_cast<std::intptr_t>(mouse)); };
+    auto send = [&](std::uint32_t mouse) {
+        icon->Window()->Send(1025, 0, static_cast<std::intptr_t>(mouse));
+    };
 
     // A double click: up, double, up.
     send(WM_LBUTTONUP);
     send(WM_LBUTTONDBLCLK);
     send(WM_LBUTTONUP);
     // Moves, presses, the middle button and a right double click do nothing.
-    for (std::uint32_t m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDBLCLK}) send(m);
+    for (std::uint32_t m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDBLCLK})
+        send(m);
     EXPECT_EQ(events, std::vector<std::string>({"click", "double", "click"}));
 
     // Without a menu the right button only raises its event.

@@ -49,9 +49,7 @@ struct ParseCase {
     QList<TProgmanMacro> Macros;
 };
 
-void PrintTo(const ParseCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const ParseCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanMacroParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -87,9 +85,7 @@ struct BadTextCase {
     const char* Text;
 };
 
-void PrintTo(const BadTextCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const BadTextCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanMacroParseRefusedTest : public ::testing::TestWithParam<BadTextCase> {};
 
@@ -121,9 +117,7 @@ struct XdgCase {
     const char* DataHome;
 };
 
-void PrintTo(const XdgCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const XdgCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanXdgFoldersTest : public ::testing::TestWithParam<XdgCase> {};
 
@@ -146,9 +140,7 @@ struct GroupCase {
     const char* Folder; // empty: refused
 };
 
-void PrintTo(const GroupCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const GroupCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanGroupFolderTest : public ::testing::TestWithParam<GroupCase> {};
 
@@ -178,9 +170,7 @@ struct EntryCase {
     const char* Text;
 };
 
-void PrintTo(const EntryCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const EntryCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanDesktopEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
@@ -325,9 +315,7 @@ struct RefusedMacroCase {
     const char* Text;
 };
 
-void PrintTo(const RefusedMacroCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const RefusedMacroCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgmanRefusedMacroTest : public ProgmanExecuteTest,
                                 public ::testing::WithParamInterface<RefusedMacroCase> {};

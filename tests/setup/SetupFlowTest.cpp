@@ -1,8 +1,8 @@
 // The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
 // Install and Uninstall do and say when something is in the way.
-#include "FocusKeys.h"
 #include "Application.h"
 #include "Dialogs.h"
+#include "FocusKeys.h"
 #include "setup1.h"
 #include "setup2.h"
 #include "setup3.h"
@@ -78,11 +78,13 @@ protected:
         env.InstallerFileName = Root + "/ship/MemletsSetup";
         env.Drives = [Roots] {
             std::vector<TDrive> drives;
-            for (const auto& r : Roots) drives.push_back({r, "ext4", {}, DRIVE_FIXED});
+            for (const auto& r : Roots)
+                drives.push_back({r, "ext4", {}, DRIVE_FIXED});
             return drives;
         };
         env.MakeProgMan = [this, ProgramManager] {
-            return std::make_unique<TProgMan>(nullptr, std::make_unique<TRecordingConv>(ProgramManager, &Macros));
+            return std::make_unique<TProgMan>(nullptr,
+                                              std::make_unique<TRecordingConv>(ProgramManager, &Macros));
         };
         env.CloseRunningNotes = [this] { ++NotesClosed; };
         env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
@@ -142,7 +144,8 @@ TEST_F(SetupFlowTest, ProposalFollowsWhatTheSearchFinds) {
         int Row;
         bool Default;
     };
-    for (const Case& c : {Case{"picked", 1, 1, false}, Case{"cancelled", 2, 1, true}, Case{"no line", 1, -1, true}}) {
+    for (const Case& c :
+         {Case{"picked", 1, 1, false}, Case{"cancelled", 2, 1, true}, Case{"no line", 1, -1, true}}) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> shown;
         Modal = [&](QDialog* d) {
@@ -155,7 +158,8 @@ TEST_F(SetupFlowTest, ProposalFollowsWhatTheSearchFinds) {
         };
         Start({Root + "/old"});
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(Field(), c.Default ? Root + "/data/memlets" : fs::path(shown[1]).parent_path().string() + "/");
+        EXPECT_EQ(Field(),
+                  c.Default ? Root + "/data/memlets" : fs::path(shown[1]).parent_path().string() + "/");
         EXPECT_TRUE(Form1->BitBtn2->isEnabled());
     }
 }
@@ -202,8 +206,9 @@ TEST_F(SetupFlowTest, InstallCopiesRegistersStartsAndSaysSo) {
     Install(folder);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_TRUE(fs::exists(folder + "/Memlets"));
-    EXPECT_EQ(Macros, std::vector<std::string>({"[CreateGroup(Startup)]", "[AddItem(" + folder + "/Memlets, \"Memlets\", " +
-                                                                              folder + "/Memlets)]"}));
+    EXPECT_EQ(Macros, std::vector<std::string>(
+                          {"[CreateGroup(Startup)]",
+                           "[AddItem(" + folder + "/Memlets, \"Memlets\", " + folder + "/Memlets)]"}));
     EXPECT_EQ(Started, std::vector<std::string>({folder + "/Memlets"}));
     EXPECT_EQ(Boxes, std::vector<std::string>({"Installation complete"}));
     EXPECT_FALSE(Form1->isVisible());
@@ -240,7 +245,8 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
         EXPECT_TRUE(Started.empty());
         EXPECT_TRUE(Boxes.empty());
         EXPECT_TRUE(Form1->isVisible()); // still ready
-        for (const auto& m : Macros) EXPECT_EQ(m.find("AddItem"), std::string::npos);
+        for (const auto& m : Macros)
+            EXPECT_EQ(m.find("AddItem"), std::string::npos);
     }
 }
 
@@ -374,7 +380,8 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     Guarded(Failures, [&] { Form1->BitBtn2Click(); });
     EXPECT_TRUE(Errors.empty());
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
@@ -503,7 +510,8 @@ TEST_F(SetupFlowTest, DesktopSearchHooksShowTheBusyPointerAndHandleEvents) {
         EXPECT_EQ(found, std::vector<std::string>{Root + "/drive/a/memlets"});
         // Events are handled during the search, under the busy pointer.
         EXPECT_TRUE(delivered);
-        for (Qt::CursorShape s : during) EXPECT_EQ(s, Qt::WaitCursor);
+        for (Qt::CursorShape s : during)
+            EXPECT_EQ(s, Qt::WaitCursor);
         const QCursor* after = QGuiApplication::overrideCursor();
         EXPECT_EQ(after ? std::optional<Qt::CursorShape>(after->shape()) : std::nullopt, before);
         if (before) QGuiApplication::restoreOverrideCursor();

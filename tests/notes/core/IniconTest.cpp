@@ -1,9 +1,9 @@
 // One settings value: reading with its default, yes/no words, writing, and what a failed write says.
 #include "Inicon.h"
 
-#include "Utf16Le.h"
 #include "FileNames.h"
 #include "SysUtils.h"
+#include "Utf16Le.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,10 +39,10 @@ TEST_F(IniconTest, YesNoWords) {
         const char* Stored;
         bool Expected;
     } cases[] = {
-        {"1", true},   {"true", true}, {"TRUE", true},  {"y", true},   {"Yes", true}, {"wahr", true},
-        {"Wahr", true}, {"j", true},   {"ja", true},    {"jA", true},  {"2", false},  {"no", false},
-        {"on", false}, {"0", false},   {"", false},     {"yes please", false}, {"\"ja\"", true},
-        {"J\xC3\xA4", false},
+        {"1", true},           {"true", true},   {"TRUE", true},       {"y", true},  {"Yes", true},
+        {"wahr", true},        {"Wahr", true},   {"j", true},          {"ja", true}, {"jA", true},
+        {"2", false},          {"no", false},    {"on", false},        {"0", false}, {"", false},
+        {"yes please", false}, {"\"ja\"", true}, {"J\xC3\xA4", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stored);

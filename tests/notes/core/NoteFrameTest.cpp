@@ -1,11 +1,11 @@
-#include "HitTest.h"
 #include "NoteFrame.h"
+#include "HitTest.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-// ---- Hit test -----------------------------------------------------------------------------------------------
+// ---- Hit test ---------------------------------------------------------------------------------------------
 
 struct HitCase {
     int X, Y, W, H;
@@ -65,7 +65,7 @@ TEST(NoteHitTestTest, OutsideEveryZoneTheInheritedAnswerStands) {
     EXPECT_EQ(NoteHitTest(0, 30, W, H, false, HTNOWHERE), HTLEFT);
 }
 
-// ---- Layout -------------------------------------------------------------------------------------------------
+// ---- Layout -----------------------------------------------------------------------------------------------
 
 struct LayoutCase {
     int W, H;

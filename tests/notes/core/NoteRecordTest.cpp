@@ -16,7 +16,8 @@ std::string Blanks(std::size_t N) { return std::string(N, ' '); }
 
 std::string Repeat(std::string_view S, int N) {
     std::string out;
-    for (int i = 0; i < N; ++i) out += S;
+    for (int i = 0; i < N; ++i)
+        out += S;
     return out;
 }
 
@@ -51,7 +52,7 @@ const std::string FoldedArialText = "0300"s + "0040" + "0200" + "0014" + "0120" 
                                     Blanks(27) + "10" + "1000" + "0000000255" + "0000065535";
 } // namespace
 
-// ---- Whole records ------------------------------------------------------------------------------------------
+// ---- Whole records ----------------------------------------------------------------------------------------
 
 TEST(NoteRecordTest, DefaultRecordReadsAsItsFields) {
     const TNoteRecord r = ParseNoteRecord(DefaultNoteRecord);
@@ -108,8 +109,8 @@ TEST(NoteRecordTest, FoldedArialRecordReadsBack) {
 
 TEST(NoteRecordTest, DamagedNumberFieldsTakeTheDefaultRecordsValues) {
     std::string text = FoldedArialText;
-    text.replace(0, 4, "abcd");  // left
-    text.replace(8, 4, "12x4");  // width
+    text.replace(0, 4, "abcd");         // left
+    text.replace(8, 4, "12x4");         // width
     text.replace(71, 10, "          "); // background colour
     const TNoteRecord r = ParseNoteRecord(text);
     EXPECT_EQ(r.Left, 23);
@@ -139,7 +140,7 @@ TEST(NoteRecordTest, FontFieldIsAlwaysWritten48BytesWide) {
     EXPECT_EQ(text, FoldedArialText);
 }
 
-// ---- Number fields ------------------------------------------------------------------------------------------
+// ---- Number fields ----------------------------------------------------------------------------------------
 
 struct PadCase {
     const char* Name;
@@ -217,9 +218,9 @@ TEST(ReadNumberTest, AcceptsSignedDecimalsWithLeadingBlanksOnly) {
         std::string_view Text;
         bool Ok;
         std::int64_t Value;
-    } cases[] = {{"0023", true, 23},   {"-005", true, -5}, {"  12", true, 12},  {"+7", true, 7},
-                 {"", false, 0},       {"    ", false, 0}, {"12x4", false, 0}, {"abcd", false, 0},
-                 {"12 ", false, 0},    {"1.5", false, 0},  {"-", false, 0}};
+    } cases[] = {{"0023", true, 23}, {"-005", true, -5}, {"  12", true, 12}, {"+7", true, 7},
+                 {"", false, 0},     {"    ", false, 0}, {"12x4", false, 0}, {"abcd", false, 0},
+                 {"12 ", false, 0},  {"1.5", false, 0},  {"-", false, 0}};
     for (const auto& c : cases) {
         std::int64_t v = -1234;
         EXPECT_EQ(ReadNumber(c.Text, v), c.Ok) << '"' << c.Text << '"';
@@ -229,7 +230,7 @@ TEST(ReadNumberTest, AcceptsSignedDecimalsWithLeadingBlanksOnly) {
     }
 }
 
-// ---- Flags --------------------------------------------------------------------------------------------------
+// ---- Flags ------------------------------------------------------------------------------------------------
 
 TEST(FlagTest, OnlyZeroIsFalse) {
     EXPECT_EQ(BoolToFlag(true), "1");
@@ -238,10 +239,11 @@ TEST(FlagTest, OnlyZeroIsFalse) {
         std::string_view Text;
         bool Value;
     } cases[] = {{"0", false}, {"1", true}, {"x", true}, {" ", true}, {"", true}};
-    for (const auto& c : cases) EXPECT_EQ(FlagToBool(c.Text), c.Value) << '"' << c.Text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(FlagToBool(c.Text), c.Value) << '"' << c.Text << '"';
 }
 
-// ---- Font field ---------------------------------------------------------------------------------------------
+// ---- Font field -------------------------------------------------------------------------------------------
 
 TEST(StrToFontTest, ReadsNameTrimmedAndStyleFlags) {
     TFontData font;
@@ -328,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, FontToStrNameTest,
     ::testing::Values(NameCase{"Short", "Arial", "Arial" + Blanks(27)},
                       NameCase{"Exactly32", std::string(32, 'N'), std::string(32, 'N')},
-                      NameCase{"Long", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef"},
+                      NameCase{"Long", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef"},
                       NameCase{"Umlauts34Bytes", Repeat("ä", 15) + "ää", Repeat("ä", 16)},
                       NameCase{"UmlautSplitAtTheEnd", "a" + Repeat("ä", 16), "a" + Repeat("ä", 15) + " "},
                       NameCase{"EuroSplitAtTheEnd", "a" + Repeat("€", 11), "a" + Repeat("€", 10) + " "}),
@@ -340,24 +343,17 @@ TEST(FontToStrTest, CutNameReadsBackAsItsPrefix) {
     EXPECT_EQ(FontOf(FontToStr(font)).Name, "a" + Repeat("ä", 15));
 }
 
-// ---- Note text ----------------------------------------------------------------------------------------------
+// ---- Note text --------------------------------------------------------------------------------------------
 
 TEST(NoteTextTailTest, WritesCrLfLinesWithoutTrailingBlanksOrMarkers) {
     const struct {
         std::string_view Text;
         std::string_view Tail;
     } cases[] = {
-        {"abc\n\n "sv, "\r\nabc"sv},
-        {""sv, "\r\n"sv},
-        {"a\nb"sv, "\r\na\r\nb"sv},
-        {"a\r\nb"sv, "\r\na\r\nb"sv},
-        {"a\rb"sv, "\r\na\r\nb"sv},
-        {"a\n\nb"sv, "\r\na\r\n\r\nb"sv},
-        {"  a"sv, "\r\n  a"sv},
-        {"a\bb"sv, "\r\nab"sv},
-        {"a\0b"sv, "\r\nab"sv},
-        {"\ba\0"sv, "\r\na"sv},
-        {"ä€\t!"sv, "\r\nä€\t!"sv},
+        {"abc\n\n "sv, "\r\nabc"sv},  {""sv, "\r\n"sv},           {"a\nb"sv, "\r\na\r\nb"sv},
+        {"a\r\nb"sv, "\r\na\r\nb"sv}, {"a\rb"sv, "\r\na\r\nb"sv}, {"a\n\nb"sv, "\r\na\r\n\r\nb"sv},
+        {"  a"sv, "\r\n  a"sv},       {"a\bb"sv, "\r\nab"sv},     {"a\0b"sv, "\r\nab"sv},
+        {"\ba\0"sv, "\r\na"sv},       {"ä€\t!"sv, "\r\nä€\t!"sv},
     };
     for (const auto& c : cases) {
         const std::string tail = NoteTextTail(c.Text);
@@ -367,7 +363,7 @@ TEST(NoteTextTailTest, WritesCrLfLinesWithoutTrailingBlanksOrMarkers) {
     }
 }
 
-// ---- Windows-1252 records -----------------------------------------------------------------------------------
+// ---- Windows-1252 records ---------------------------------------------------------------------------------
 
 TEST(RecordFromCp1252Test, ConvertsTheFontNameAndKeepsTheFieldsInPlace) {
     std::string raw = FoldedArialText;
@@ -401,7 +397,8 @@ TEST(RecordFromCp1252Test, ConvertsEveryNonAsciiCharacterOfTheName) {
 }
 
 TEST(RecordFromCp1252Test, ShortTextIsReturnedUnchanged) {
-    const std::string shortText = "\xC4" "0230017";
+    const std::string shortText = "\xC4"
+                                  "0230017";
     EXPECT_EQ(RecordFromCp1252(shortText), shortText);
     const std::string almost = FoldedArialText.substr(0, 80);
     EXPECT_EQ(RecordFromCp1252(almost), almost);

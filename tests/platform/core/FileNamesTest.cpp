@@ -12,7 +12,8 @@ TEST(FileNamesTest, JoinPathPutsOneSlashBetween) {
         {"/", "x", "/x"}, {"/tools", "x", "/tools/x"}, {"/tools/", "x", "/tools/x"},
         {"", "x", "/x"},  {"/a//", "x", "/a//x"},      {"rel", "x", "rel/x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.Folder, c.Name), c.Joined) << c.Folder;
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinPath(c.Folder, c.Name), c.Joined) << c.Folder;
 }
 
 TEST(FileNamesTest, PartsOfAPath) {

@@ -30,16 +30,12 @@ void WriteRaw(const std::string& Path, std::string_view Data) {
     out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
 }
 
-std::string Repeat(std::size_t Count, char C) {
-    return std::string(Count, C);
-}
+std::string Repeat(std::size_t Count, char C) { return std::string(Count, C); }
 } // namespace
 
 class ProfileDirTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Ini = Dir + "/memlets.ini";
-    }
+protected:
+    void SetUp() override { Ini = Dir + "/memlets.ini"; }
     TTempFolder Temp{"memlets-profile"};
     const std::string Dir = Temp.Path();
     std::string Ini;
@@ -56,9 +52,7 @@ struct ReadCase {
 };
 
 // Failures name the case, not the bytes of the struct.
-void PrintTo(const ReadCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const ReadCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProfileReadTest : public ProfileDirTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -136,9 +130,7 @@ struct WriteCase {
     std::string After;
 };
 
-void PrintTo(const WriteCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const WriteCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProfileWriteTest : public ProfileDirTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -192,9 +184,7 @@ struct RoundTripCase {
     const char* Read;
 };
 
-void PrintTo(const RoundTripCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const RoundTripCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProfileRoundTripTest : public ProfileDirTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
@@ -229,9 +219,7 @@ struct MarkedCase {
     const char* Other = "1"; // [Memlets] NoCloseQuery after the write
 };
 
-void PrintTo(const MarkedCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const MarkedCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProfileMarkTest : public ProfileDirTest, public ::testing::WithParamInterface<MarkedCase> {};
 

@@ -1,6 +1,6 @@
+#include "SysUtils.h"
 #include "FileNames.h"
 #include "TempFolder.h"
-#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,13 @@ TEST_P(InOutErrorMessageTest, GivesTheMessageForTheCode) {
     EXPECT_EQ(e.ErrorCode, GetParam().Code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, InOutErrorMessageTest,
-                         ::testing::Values(MessageCase{2, "Datei nicht gefunden"},
-                                           MessageCase{3, "Ungültiger Dateiname"},
-                                           MessageCase{4, "Zu viele Dateien geöffnet"},
-                                           MessageCase{5, "Dateizugriff verweigert"},
-                                           MessageCase{100, "Lesen nach Dateiende (EOF)"},
-                                           MessageCase{101, "Kapazität der Diskette/Festplatte erschöpft"},
-                                           MessageCase{106, "Ungültige numerische Eingabe"},
-                                           MessageCase{32, "I/O-Fehler 32"}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, InOutErrorMessageTest,
+    ::testing::Values(MessageCase{2, "Datei nicht gefunden"}, MessageCase{3, "Ungültiger Dateiname"},
+                      MessageCase{4, "Zu viele Dateien geöffnet"}, MessageCase{5, "Dateizugriff verweigert"},
+                      MessageCase{100, "Lesen nach Dateiende (EOF)"},
+                      MessageCase{101, "Kapazität der Diskette/Festplatte erschöpft"},
+                      MessageCase{106, "Ungültige numerische Eingabe"}, MessageCase{32, "I/O-Fehler 32"}));
 
 // A real folder, so that "parent exists" and "parent missing" mean what they say.
 class ErrnoToErrorCodeTest : public ::testing::Test {
@@ -53,7 +51,8 @@ TEST_F(ErrnoToErrorCodeTest, MapsErrnoToTheWindowsCode) {
         int Errno;
         int Code;
     } cases[] = {{EACCES, 5}, {EROFS, 5}, {EPERM, 5}, {ENOSPC, 101}, {EMFILE, 4}};
-    for (const auto& c : cases) EXPECT_EQ(ErrnoToErrorCode(c.Errno, path), c.Code) << "errno " << c.Errno;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrnoToErrorCode(c.Errno, path), c.Code) << "errno " << c.Errno;
 }
 
 TEST_F(ErrnoToErrorCodeTest, RaiseLastOSErrorThrowsTheMappedCode) {
@@ -92,12 +91,13 @@ TEST(MatchesMaskTest, WindowsWildcardRules) {
         const char* Mask;
         bool Matches;
     } cases[] = {
-        {"Memlets", "Memlets.*", true},          {"Memlets.dat", "Memlets.*", true},
-        {"memlets.INI", "Memlets.*", true},      {"Memlets.dat.bak1", "Memlets.*", true},
-        {"Memlets2", "Memlets.*", false},        {"MyMemlets.dat", "Memlets.*", false},
-        {"Memlets.", "Memlets.*", true},         {"notes.txt", "*.txt", true},
-        {"notes.txt", "n?tes.*", true},          {"notes", "n?tes.txt", false},
-        {"Ärger.txt", "ärger.txt", false},       {"a.b.c", "*.c", true},
+        {"Memlets", "Memlets.*", true},     {"Memlets.dat", "Memlets.*", true},
+        {"memlets.INI", "Memlets.*", true}, {"Memlets.dat.bak1", "Memlets.*", true},
+        {"Memlets2", "Memlets.*", false},   {"MyMemlets.dat", "Memlets.*", false},
+        {"Memlets.", "Memlets.*", true},    {"notes.txt", "*.txt", true},
+        {"notes.txt", "n?tes.*", true},     {"notes", "n?tes.txt", false},
+        {"Ärger.txt", "ärger.txt", false},  {"a.b.c", "*.c", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches) << c.Name << " ~ " << c.Mask;
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches) << c.Name << " ~ " << c.Mask;
 }

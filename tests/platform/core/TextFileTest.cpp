@@ -1,6 +1,6 @@
+#include "TextFile.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
-#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 namespace fs = std::filesystem;
 
-// ---- SplitLines ---------------------------------------------------------------------------------------------
+// ---- SplitLines -------------------------------------------------------------------------------------------
 
 struct SplitCase {
     const char* Name;
@@ -30,30 +30,26 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, GivesTheLines) {
-    EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines);
-}
+TEST_P(SplitLinesTest, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEnds, SplitLinesTest,
-    ::testing::Values(
-        SplitCase{"Empty", ""sv, {}},
-        SplitCase{"CrLf", "a\r\nb\r\nc"sv, {"a", "b", "c"}},
-        SplitCase{"LfOnly", "a\nb\nc"sv, {"a", "b", "c"}},
-        SplitCase{"CrOnly", "a\rb\rc"sv, {"a", "b", "c"}},
-        SplitCase{"Mixed", "a\r\nb\nc\rd"sv, {"a", "b", "c", "d"}},
-        SplitCase{"LfCrIsTwoLineEnds", "a\n\rb"sv, {"a", "", "b"}},
-        SplitCase{"EmptyLinesKept", "a\r\n\r\nb"sv, {"a", "", "b"}},
-        SplitCase{"LastLineWithoutLineEnd", "a\r\nlast"sv, {"a", "last"}},
-        SplitCase{"FinalCrLfAddsNoLine", "a\r\nb\r\n"sv, {"a", "b"}},
-        SplitCase{"FinalCrAddsNoLine", "a\r"sv, {"a"}},
-        SplitCase{"OnlyALineEnd", "\r\n"sv, {""}},
-        SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"sv, {"a", "b"}},
-        SplitCase{"NulFirst", "\0abc"sv, {}},
-        SplitCase{"OtherControlsKept", "a\tb\bc"sv, {"a\tb\bc"}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(LineEnds, SplitLinesTest,
+                         ::testing::Values(SplitCase{"Empty", ""sv, {}},
+                                           SplitCase{"CrLf", "a\r\nb\r\nc"sv, {"a", "b", "c"}},
+                                           SplitCase{"LfOnly", "a\nb\nc"sv, {"a", "b", "c"}},
+                                           SplitCase{"CrOnly", "a\rb\rc"sv, {"a", "b", "c"}},
+                                           SplitCase{"Mixed", "a\r\nb\nc\rd"sv, {"a", "b", "c", "d"}},
+                                           SplitCase{"LfCrIsTwoLineEnds", "a\n\rb"sv, {"a", "", "b"}},
+                                           SplitCase{"EmptyLinesKept", "a\r\n\r\nb"sv, {"a", "", "b"}},
+                                           SplitCase{"LastLineWithoutLineEnd", "a\r\nlast"sv, {"a", "last"}},
+                                           SplitCase{"FinalCrLfAddsNoLine", "a\r\nb\r\n"sv, {"a", "b"}},
+                                           SplitCase{"FinalCrAddsNoLine", "a\r"sv, {"a"}},
+                                           SplitCase{"OnlyALineEnd", "\r\n"sv, {""}},
+                                           SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"sv, {"a", "b"}},
+                                           SplitCase{"NulFirst", "\0abc"sv, {}},
+                                           SplitCase{"OtherControlsKept", "a\tb\bc"sv, {"a\tb\bc"}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
-// ---- UTF-8 and Windows-1252 ---------------------------------------------------------------------------------
+// ---- UTF-8 and Windows-1252 -------------------------------------------------------------------------------
 
 struct Utf8Case {
     const char* Name;
@@ -63,35 +59,25 @@ struct Utf8Case {
 
 class IsValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(IsValidUtf8Test, Judges) {
-    EXPECT_EQ(IsValidUtf8(GetParam().Bytes), GetParam().Valid);
-}
+TEST_P(IsValidUtf8Test, Judges) { EXPECT_EQ(IsValidUtf8(GetParam().Bytes), GetParam().Valid); }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, IsValidUtf8Test,
     ::testing::Values(
-        Utf8Case{"Empty", ""sv, true},
-        Utf8Case{"Ascii", "Hello\r\n\0x"sv, true},
-        Utf8Case{"TwoByte", "\xC3\xA4"sv, true},
-        Utf8Case{"ThreeByte", "\xE2\x82\xAC"sv, true},
+        Utf8Case{"Empty", ""sv, true}, Utf8Case{"Ascii", "Hello\r\n\0x"sv, true},
+        Utf8Case{"TwoByte", "\xC3\xA4"sv, true}, Utf8Case{"ThreeByte", "\xE2\x82\xAC"sv, true},
         Utf8Case{"FourByte", "\xF0\x9F\x98\x80"sv, true},
         Utf8Case{"HighestCodePoint", "\xF4\x8F\xBF\xBF"sv, true},
         Utf8Case{"LastBeforeSurrogates", "\xED\x9F\xBF"sv, true},
-        Utf8Case{"FirstAfterSurrogates", "\xEE\x80\x80"sv, true},
-        Utf8Case{"Cp1252Text", "\xE4\x80"sv, false},
-        Utf8Case{"StrayContinuation", "a\x80"sv, false},
-        Utf8Case{"Truncated", "a\xC3"sv, false},
-        Utf8Case{"TruncatedThreeByte", "\xE2\x82"sv, false},
-        Utf8Case{"BadContinuation", "\xC3\x41"sv, false},
-        Utf8Case{"OverlongTwoByte", "\xC0\xAF"sv, false},
-        Utf8Case{"OverlongTwoByteC1", "\xC1\xBF"sv, false},
+        Utf8Case{"FirstAfterSurrogates", "\xEE\x80\x80"sv, true}, Utf8Case{"Cp1252Text", "\xE4\x80"sv, false},
+        Utf8Case{"StrayContinuation", "a\x80"sv, false}, Utf8Case{"Truncated", "a\xC3"sv, false},
+        Utf8Case{"TruncatedThreeByte", "\xE2\x82"sv, false}, Utf8Case{"BadContinuation", "\xC3\x41"sv, false},
+        Utf8Case{"OverlongTwoByte", "\xC0\xAF"sv, false}, Utf8Case{"OverlongTwoByteC1", "\xC1\xBF"sv, false},
         Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF"sv, false},
         Utf8Case{"OverlongFourByte", "\xF0\x80\x80\xAF"sv, false},
-        Utf8Case{"SurrogateLow", "\xED\xA0\x80"sv, false},
-        Utf8Case{"SurrogateHigh", "\xED\xBF\xBF"sv, false},
+        Utf8Case{"SurrogateLow", "\xED\xA0\x80"sv, false}, Utf8Case{"SurrogateHigh", "\xED\xBF\xBF"sv, false},
         Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80"sv, false},
-        Utf8Case{"FiveByteLead", "\xF8\x88\x80\x80\x80"sv, false},
-        Utf8Case{"ByteFF", "\xFF"sv, false}),
+        Utf8Case{"FiveByteLead", "\xF8\x88\x80\x80\x80"sv, false}, Utf8Case{"ByteFF", "\xFF"sv, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Cp1252ToUtf8Test, ConvertsEveryRange) {
@@ -106,7 +92,8 @@ TEST(Cp1252ToUtf8Test, ConvertsEveryRange) {
 
 TEST(Cp1252ToUtf8Test, EveryByteGivesValidUtf8) {
     std::string all;
-    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
     EXPECT_TRUE(IsValidUtf8(Cp1252ToUtf8(all)));
 }
 
@@ -138,23 +125,18 @@ TEST_P(Utf8PrefixTest, CutsAtACharacterBoundary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, Utf8PrefixTest,
-    ::testing::Values(
-        PrefixCase{"ShortEnough", "abc", 3, "abc"},
-        PrefixCase{"Ascii", "abcdef", 4, "abcd"},
-        PrefixCase{"Zero", "abc", 0, ""},
-        PrefixCase{"EmptyText", "", 5, ""},
-        PrefixCase{"TwoByteFits", "aä", 3, "aä"},
-        PrefixCase{"TwoByteSplit", "aäb", 2, "a"},
-        PrefixCase{"TwoByteSplitAtStart", "ä", 1, ""},
-        PrefixCase{"ThreeByteAfterFirst", "a€b", 2, "a"},
-        PrefixCase{"ThreeByteAfterSecond", "a€b", 3, "a"},
-        PrefixCase{"ThreeByteWhole", "a€b", 4, "a€"},
-        PrefixCase{"FourByteSplit", "😀x", 3, ""},
-        PrefixCase{"FourByteWhole", "😀x", 4, "😀"},
-        PrefixCase{"BoundaryAfterMultibyte", "ääb", 4, "ää"}),
+    ::testing::Values(PrefixCase{"ShortEnough", "abc", 3, "abc"}, PrefixCase{"Ascii", "abcdef", 4, "abcd"},
+                      PrefixCase{"Zero", "abc", 0, ""}, PrefixCase{"EmptyText", "", 5, ""},
+                      PrefixCase{"TwoByteFits", "aä", 3, "aä"}, PrefixCase{"TwoByteSplit", "aäb", 2, "a"},
+                      PrefixCase{"TwoByteSplitAtStart", "ä", 1, ""},
+                      PrefixCase{"ThreeByteAfterFirst", "a€b", 2, "a"},
+                      PrefixCase{"ThreeByteAfterSecond", "a€b", 3, "a"},
+                      PrefixCase{"ThreeByteWhole", "a€b", 4, "a€"}, PrefixCase{"FourByteSplit", "😀x", 3, ""},
+                      PrefixCase{"FourByteWhole", "😀x", 4, "😀"},
+                      PrefixCase{"BoundaryAfterMultibyte", "ääb", 4, "ää"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// ---- Files --------------------------------------------------------------------------------------------------
+// ---- Files ------------------------------------------------------------------------------------------------
 
 namespace {
 std::string ReadWithStream(const std::string& Path) {
@@ -173,7 +155,8 @@ protected:
     std::string PathOf(const std::string& Name) const { return Dir + "/" + Name; }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(Dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -185,7 +168,8 @@ using ReadFileBytesTest = TempDirTest;
 
 TEST_F(ReadFileBytesTest, ReadsTheWholeFileByteForByte) {
     std::string data;
-    for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7 % 256);
+    for (int i = 0; i < 200000; ++i)
+        data += static_cast<char>(i * 7 % 256);
     WriteWithStream(PathOf("big.bin"), data);
     EXPECT_EQ(ReadFileBytes(PathOf("big.bin")), data);
 

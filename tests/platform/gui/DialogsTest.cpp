@@ -41,7 +41,8 @@ TEST(DialogsTest, EveryBoxAndDialogStaysAboveAlwaysOnTopWindows) {
         const char* Name;
         std::function<void()> Show;
     } cases[] = {
-        {"error box", [] { TFailureBox{QStringLiteral("Memlets")}(std::runtime_error("Kann Datei x nicht öffnen")); }},
+        {"error box",
+         [] { TFailureBox{QStringLiteral("Memlets")}(std::runtime_error("Kann Datei x nicht öffnen")); }},
         {"open",
          [&] {
              dialogs.OpenFile(&note, {QStringLiteral("Open"), {}, QStringLiteral("txt")});

@@ -163,8 +163,8 @@ TEST_F(FontDialogTest, CustomColourSurvivesAnotherChoiceAndIsReplacedByTheNextOn
     EXPECT_EQ(Dialog.Font().Color, 0x0000FF);
     ChooseColor("Custom");
     EXPECT_EQ(Dialog.Font().Color, 0x123456);
-    EXPECT_EQ(TColorToQColor(0x123456), ColorBox->itemIcon(ColorBox->currentIndex()).pixmap(16, 16)
-                                            .toImage().pixelColor(8, 8));
+    EXPECT_EQ(TColorToQColor(0x123456),
+              ColorBox->itemIcon(ColorBox->currentIndex()).pixmap(16, 16).toImage().pixelColor(8, 8));
 
     Dialog.SetFont(Font("Liberation Sans", 10, 0x654321));
     EXPECT_EQ(ColorBox->count(), 17);

@@ -31,7 +31,8 @@ QString RunTool(const QString& Program, const QStringList& Arguments) {
 QStringList PdfLines(const QString& Pdf, const QStringList& Extra = {}) {
     QStringList lines = RunTool("pdftotext", Extra + QStringList{Pdf, "-"}).split('\n');
     lines.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
-    for (QString& l : lines) l = l.trimmed();
+    for (QString& l : lines)
+        l = l.trimmed();
     return lines;
 }
 
@@ -77,18 +78,18 @@ TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
 
 class PrinterTextTest : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
 
-  // Prints Lines in Font into a new PDF and gives its name.
-  QString Print(const QStringList& Lines, const TFontData& F = Font("Liberation Sans", 12)) {
-      const QString pdf = FDir.filePath(QStringLiteral("print%1.pdf").arg(++FCount));
-      TPrinterText printer(pdf);
-      printer.Open();
-      printer.SetFont(F);
-      for (const QString& l : Lines)
-          printer.WriteLine(l);
-      printer.Close();
-      return pdf;
+    // Prints Lines in Font into a new PDF and gives its name.
+    QString Print(const QStringList& Lines, const TFontData& F = Font("Liberation Sans", 12)) {
+        const QString pdf = FDir.filePath(QStringLiteral("print%1.pdf").arg(++FCount));
+        TPrinterText printer(pdf);
+        printer.Open();
+        printer.SetFont(F);
+        for (const QString& l : Lines)
+            printer.WriteLine(l);
+        printer.Close();
+        return pdf;
     }
 
     QTemporaryDir FDir;
@@ -140,7 +141,8 @@ TEST_F(PrinterTextTest, FirstLineStartsAtThePrintableAreaNotTheEdge) {
 
 TEST_F(PrinterTextTest, LongLineWrapsAtWordBoundaries) {
     QStringList words;
-    for (int i = 1; i <= 120; ++i) words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 120; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
     double pageWidth = 0;
     const QString pdf = Print({words.join(' '), "after"});
 
@@ -150,7 +152,8 @@ TEST_F(PrinterTextTest, LongLineWrapsAtWordBoundaries) {
     // Split at spaces only: every piece is a whole word, and together they are the line.
     EXPECT_EQ(lines.mid(0, lines.size() - 1).join(' ').split(' ', Qt::SkipEmptyParts), words);
 
-    for (const TWord& w : PdfWords(pdf, &pageWidth)) EXPECT_LT(w.XMax, pageWidth) << w.Text.toStdString();
+    for (const TWord& w : PdfWords(pdf, &pageWidth))
+        EXPECT_LT(w.XMax, pageWidth) << w.Text.toStdString();
 }
 
 TEST_F(PrinterTextTest, WordWiderThanThePageWrapsAnywhere) {
@@ -165,7 +168,8 @@ TEST_F(PrinterTextTest, WordWiderThanThePageWrapsAnywhere) {
 
 TEST_F(PrinterTextTest, FullPageContinuesOnTheNext) {
     QStringList lines;
-    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Line %1").arg(i);
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
     const QString pdf = Print(lines);
     EXPECT_GE(PdfPages(pdf), 2);
     EXPECT_EQ(PdfLines(pdf), lines);
@@ -215,8 +219,10 @@ TEST_F(PrinterTextTest, TextHasTheFontColour) {
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
-            if (c.red() < 200) ++darkened;
-            else if (c.green() < 100 && c.blue() < 100) ++coloured;
+            if (c.red() < 200)
+                ++darkened;
+            else if (c.green() < 100 && c.blue() < 100)
+                ++coloured;
         }
     EXPECT_GT(coloured, 50);
     EXPECT_EQ(darkened, 0);

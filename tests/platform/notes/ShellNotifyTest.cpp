@@ -34,20 +34,20 @@ QColor MiddleOf(QWidget* w) {
 
 class ShellNotifyTest : public ::testing::Test {
 protected:
-  ShellNotifyTest()
-      : Owner([this](std::uint32_t Msg, std::uintptr_t, std::intptr_t LParam) {
-            if (Msg == kCallback) Mouse.push_back(static_cast<std::uint32_t>(LParam));
-            return std::intptr_t{0};
-        }) {}
-  NOTIFYICONDATA Data(std::uint32_t Flags, QIcon Icon = {}, QString Tip = {}) {
-      NOTIFYICONDATA d;
-      d.hWnd = &Owner;
-      d.uID = 3;
-      d.uFlags = Flags;
-      d.uCallbackMessage = kCallback;
-      d.hIcon = std::move(Icon);
-      d.szTip = std::move(Tip);
-      return d;
+    ShellNotifyTest()
+        : Owner([this](std::uint32_t Msg, std::uintptr_t, std::intptr_t LParam) {
+              if (Msg == kCallback) Mouse.push_back(static_cast<std::uint32_t>(LParam));
+              return std::intptr_t{0};
+          }) {}
+    NOTIFYICONDATA Data(std::uint32_t Flags, QIcon Icon = {}, QString Tip = {}) {
+        NOTIFYICONDATA d;
+        d.hWnd = &Owner;
+        d.uID = 3;
+        d.uFlags = Flags;
+        d.uCallbackMessage = kCallback;
+        d.hIcon = std::move(Icon);
+        d.szTip = std::move(Tip);
+        return d;
     }
 
     TMessageWindow Owner;

@@ -11,9 +11,7 @@
 #include <future>
 
 namespace {
-std::string StoreIn(const QTemporaryDir& Dir) {
-    return Dir.filePath("Memlets.dat").toStdString();
-}
+std::string StoreIn(const QTemporaryDir& Dir) { return Dir.filePath("Memlets.dat").toStdString(); }
 } // namespace
 
 TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne) {

@@ -62,7 +62,8 @@ TEST(DrivesTest, MountTableGivesOneDrivePerMountPointInOrderOfThePoints) {
                      {"/tmp", "tmpfs", "tmpfs", DRIVE_RAMDISK},
                  });
     // Only block devices are asked about.
-    for (const std::string& device : asked) EXPECT_EQ(device.rfind("/dev/", 0), 0u) << device;
+    for (const std::string& device : asked)
+        EXPECT_EQ(device.rfind("/dev/", 0), 0u) << device;
     EXPECT_TRUE(asked.count("/dev/sdc1"));
 
     // Without a way to ask, a disk outside /media is fixed.
@@ -149,7 +150,8 @@ TEST(DrivesTest, ThisMachinesDrivesIncludeTheRootOnce) {
     ASSERT_FALSE(drives.empty());
     EXPECT_EQ(drives.front().Root, "/");
     EXPECT_NE(drives.front().Type, DRIVE_UNKNOWN);
-    for (std::size_t i = 1; i < drives.size(); ++i) EXPECT_LT(drives[i - 1].Root, drives[i].Root);
+    for (std::size_t i = 1; i < drives.size(); ++i)
+        EXPECT_LT(drives[i - 1].Root, drives[i].Root);
     for (const TDrive& d : drives) {
         if (d.Root == "/proc") {
             EXPECT_EQ(d.Type, DRIVE_UNKNOWN);

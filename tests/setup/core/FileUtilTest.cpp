@@ -1,5 +1,5 @@
-#include "uFileUtil.h"
 #include "TempFolder.h"
+#include "uFileUtil.h"
 
 #include "SysUtils.h"
 
@@ -37,7 +37,8 @@ std::string RandomBytes(std::size_t Size, unsigned Seed) {
     std::mt19937 gen(Seed);
     std::uniform_int_distribution<int> byte(0, 255);
     std::string data(Size, '\0');
-    for (auto& c : data) c = static_cast<char>(byte(gen));
+    for (auto& c : data)
+        c = static_cast<char>(byte(gen));
     return data;
 }
 
@@ -121,9 +122,7 @@ struct TargetCase {
     const char* Expected; // where the copy must be, relative to the test folder
 };
 
-void PrintTo(const TargetCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const TargetCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class CopyFileToTargetTest : public CopyFileToTest, public ::testing::WithParamInterface<TargetCase> {};
 
@@ -142,16 +141,16 @@ TEST_P(CopyFileToTargetTest, LandsWhereDestSays) {
     EXPECT_FALSE(fs::exists(PathOf("source.bin")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, CopyFileToTargetTest,
-    ::testing::Values(TargetCase{"FileName", "copy.bin", true, "copy.bin"},
-                      TargetCase{"Folder", "sub", true, "sub/source.bin"},
-                      TargetCase{"FolderWithSlash", "sub/", true, "sub/source.bin"},
-                      TargetCase{"LinkToFolder", "link", true, "sub/source.bin"},
-                      TargetCase{"RelativeFileName", "copy.bin", false, "copy.bin"},
-                      TargetCase{"RelativeFolder", "sub", false, "sub/source.bin"},
-                      TargetCase{"RelativeWithDots", "./sub/../sub/copy.bin", false, "sub/copy.bin"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Targets, CopyFileToTargetTest,
+                         ::testing::Values(TargetCase{"FileName", "copy.bin", true, "copy.bin"},
+                                           TargetCase{"Folder", "sub", true, "sub/source.bin"},
+                                           TargetCase{"FolderWithSlash", "sub/", true, "sub/source.bin"},
+                                           TargetCase{"LinkToFolder", "link", true, "sub/source.bin"},
+                                           TargetCase{"RelativeFileName", "copy.bin", false, "copy.bin"},
+                                           TargetCase{"RelativeFolder", "sub", false, "sub/source.bin"},
+                                           TargetCase{"RelativeWithDots", "./sub/../sub/copy.bin", false,
+                                                      "sub/copy.bin"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- What the copy keeps ----------------------------------------------------------------------------------
 
@@ -209,9 +208,7 @@ struct OpenFailureCase {
     bool IsFolder;      // Source is made an existing folder
 };
 
-void PrintTo(const OpenFailureCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const OpenFailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class CopyFileToOpenFailureTest : public CopyFileToTest,
                                   public ::testing::WithParamInterface<OpenFailureCase> {};
@@ -245,9 +242,7 @@ struct CreateFailureCase {
     const char* Expected; // the target named in the message, relative to the test folder
 };
 
-void PrintTo(const CreateFailureCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const CreateFailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class CopyFileToCreateFailureTest : public CopyFileToTest,
                                     public ::testing::WithParamInterface<CreateFailureCase> {};
@@ -274,13 +269,12 @@ TEST_P(CopyFileToCreateFailureTest, RaisesEFCreateErrorNamingTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CopyFileToCreateFailureTest,
-    ::testing::Values(
-        CreateFailureCase{"MissingFolder", "missing/copy.bin", true, "missing/copy.bin"},
-        CreateFailureCase{"RelativeInMissingFolder", "./missing/../missing/copy.bin", false,
-                          "missing/copy.bin"},
-        CreateFailureCase{"ParentIsAFile", "plain.txt/copy.bin", true, "plain.txt/copy.bin"},
-        CreateFailureCase{"FolderOfTheSourceName", "sub", true, "sub/source.bin"},
-        CreateFailureCase{"FolderWithSlashOfTheSourceName", "sub/", true, "sub/source.bin"}),
+    ::testing::Values(CreateFailureCase{"MissingFolder", "missing/copy.bin", true, "missing/copy.bin"},
+                      CreateFailureCase{"RelativeInMissingFolder", "./missing/../missing/copy.bin", false,
+                                        "missing/copy.bin"},
+                      CreateFailureCase{"ParentIsAFile", "plain.txt/copy.bin", true, "plain.txt/copy.bin"},
+                      CreateFailureCase{"FolderOfTheSourceName", "sub", true, "sub/source.bin"},
+                      CreateFailureCase{"FolderWithSlashOfTheSourceName", "sub/", true, "sub/source.bin"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CopyFileToTest, ReadErrorRaisesEInOutErrorAndRemovesTheTarget) {
@@ -344,9 +338,7 @@ struct AttrCase {
     bool Expected;
 };
 
-void PrintTo(const AttrCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const AttrCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class HasFileAttrTest : public CopyFileToTest, public ::testing::WithParamInterface<AttrCase> {
 protected:

@@ -28,7 +28,8 @@ TEST(InstallRulesTest, ProposalByTheNumberOfEarlierCopies) {
         {"several, none picked", two, std::nullopt, fallback},
         {"several, a line beyond the list", two, 2, fallback},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProposedFolder(c.Copies, c.Picked), c.Proposed) << c.Name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ProposedFolder(c.Copies, c.Picked), c.Proposed) << c.Name;
 
     // The program shipped beside the installer is no earlier copy; a copy elsewhere is.
     EXPECT_EQ(EarlierCopies({"/opt/a/Memlets", "/media/ship/Memlets"}, "/media/ship/Memlets"),
@@ -39,11 +40,13 @@ class UninstallTest : public ::testing::Test {
 protected:
     void Files(const std::string& Folder, std::initializer_list<const char*> Names) const {
         fs::create_directories(Folder);
-        for (const char* n : Names) std::ofstream(Folder + "/" + n) << n;
+        for (const char* n : Names)
+            std::ofstream(Folder + "/" + n) << n;
     }
     std::vector<std::string> Left(const std::string& Folder) const {
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(Folder)) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(Folder))
+            left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
         return left;
     }
@@ -58,7 +61,8 @@ TEST_F(UninstallTest, DeletesTheProgramsFilesAndAnEmptiedFolderAndTheFirstLink) 
     const TUninstallResult r = Uninstall(folder, Root + "/config");
     std::vector<std::string> deleted = r.Deleted;
     std::sort(deleted.begin(), deleted.end());
-    EXPECT_EQ(deleted, std::vector<std::string>({folder + "/Memlets", folder + "/Memlets.INI", folder + "/Memlets.dat"}));
+    EXPECT_EQ(deleted, std::vector<std::string>(
+                           {folder + "/Memlets", folder + "/Memlets.INI", folder + "/Memlets.dat"}));
     EXPECT_TRUE(r.FolderRemoved);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(r.LinkDeleted, Root + "/config/autostart/Memlets.desktop");

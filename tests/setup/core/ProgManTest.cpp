@@ -92,9 +92,7 @@ struct MacroCase {
     QList<QByteArray> Macros;
 };
 
-void PrintTo(const MacroCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const MacroCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgManMacroTest : public ProgManTest, public ::testing::WithParamInterface<MacroCase> {};
 
@@ -144,9 +142,7 @@ struct RefusedCase {
     char Char;
 };
 
-void PrintTo(const RefusedCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const RefusedCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgManRefusedArgumentTest : public ProgManTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -205,9 +201,7 @@ struct FailedMacroCase {
     int Sent;
 };
 
-void PrintTo(const FailedMacroCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
+void PrintTo(const FailedMacroCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ProgManFailedMacroTest : public ProgManTest, public ::testing::WithParamInterface<FailedMacroCase> {};
 

@@ -1,8 +1,7 @@
 // The search for earlier copies: paths, the walk's order and matching, links, unreadable folders, mounts, and
 // the hooks that keep the window alive.
-#include "uSearch.h"
 #include "TempFolder.h"
-
+#include "uSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +79,11 @@ protected:
         Hooks.SetBusyCursor = [this](bool Busy) { Busy_.push_back(Busy); };
     }
     void TearDown() override {
-        for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+        for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it)
+            umount2(it->c_str(), MNT_DETACH);
         std::error_code ec;
-        for (const std::string& f : Locked) fs::permissions(f, fs::perms::owner_all, ec);
+        for (const std::string& f : Locked)
+            fs::permissions(f, fs::perms::owner_all, ec);
     }
 
     std::string P(const std::string& Rel) const { return Root + "/" + Rel; }
@@ -116,7 +117,8 @@ protected:
     std::vector<std::string> InWalkOrder(std::vector<std::string> Rels) const {
         std::sort(Rels.begin(), Rels.end(),
                   [this](const std::string& A, const std::string& B) { return WalkKey(A) < WalkKey(B); });
-        for (std::string& r : Rels) r = P(r);
+        for (std::string& r : Rels)
+            r = P(r);
         return Rels;
     }
     std::vector<std::string> Search(const std::string& Folder, const std::string& Name) {
@@ -168,7 +170,8 @@ TEST(SearchPathTest, WinDirIsTheConfigurationTree) {
 
 TEST_F(SearchTest, WalksDepthFirstInTheFileSystemsOrder) {
     // Enough entries that the file system's order is unlikely to be the alphabetical one.
-    for (int i = 0; i < 30; ++i) File("filler" + std::to_string(i));
+    for (int i = 0; i < 30; ++i)
+        File("filler" + std::to_string(i));
     std::vector<std::string> copies = {"memlets", "a/Memlets", "a/deep/er/memLETS", "z/MEMLETS",
                                        // A folder named like the file is entered, not collected.
                                        "MemLets/memlets", "MemLets/MemLets/MEMLETS"};
@@ -176,7 +179,8 @@ TEST_F(SearchTest, WalksDepthFirstInTheFileSystemsOrder) {
         copies.push_back("d" + std::to_string(i) + "/memlets");
         File("d" + std::to_string(i) + "/other");
     }
-    for (const std::string& c : copies) File(c);
+    for (const std::string& c : copies)
+        File(c);
     File("a/deep/Memlets.txt");
     Dir("empty");
 
@@ -188,7 +192,8 @@ TEST_F(SearchTest, WalksDepthFirstInTheFileSystemsOrder) {
 TEST_F(SearchTest, NamesMatchWithOnlyAsciiLettersIgnoringCase) {
     const std::vector<std::string> names = {"memlets",  "MEMLETS", "Memlets", "Memlets.txt", "memlet",
                                             "xmemlets", "Mémlets", "MéMLETS", "MÉMLETS",     "memlets "};
-    for (const std::string& n : names) File("flat/" + n);
+    for (const std::string& n : names)
+        File("flat/" + n);
     const struct {
         const char* Name;
         std::vector<std::string> Found;
@@ -205,7 +210,8 @@ TEST_F(SearchTest, NamesMatchWithOnlyAsciiLettersIgnoringCase) {
         std::vector<std::string> found = Search(P("flat"), c.Name);
         std::sort(found.begin(), found.end());
         std::vector<std::string> expected;
-        for (const std::string& n : c.Found) expected.push_back(P("flat/" + n));
+        for (const std::string& n : c.Found)
+            expected.push_back(P("flat/" + n));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected);
     }
@@ -229,7 +235,8 @@ TEST_F(SearchTest, LinksToFilesCountLinkedFoldersAreNeverEntered) {
 }
 
 TEST_F(SearchTest, FolderThatCannotBeListedIsSkipped) {
-    for (const char* f : {"a/memlets", "locked/memlets", "locked/inner/memlets", "z/memlets"}) File(f);
+    for (const char* f : {"a/memlets", "locked/memlets", "locked/inner/memlets", "z/memlets"})
+        File(f);
     fs::permissions(P("locked"), fs::perms::none);
     Locked.push_back(P("locked"));
 
@@ -247,7 +254,8 @@ TEST_F(SearchTest, MessagesAreProcessedAfterEveryEntry) {
     std::vector<std::string> copies;
     for (int i = 0; i < 12; ++i)
         copies.push_back("f" + std::to_string(i % 3) + "/c" + std::to_string(i) + "/memlets");
-    for (const std::string& c : copies) File(c);
+    for (const std::string& c : copies)
+        File(c);
     File("f0/other");
     // Every file and folder below the root, as entries of their folders.
     const auto entries =
@@ -365,13 +373,15 @@ TEST_F(SearchTest, EmptyFolderSearchesFromTheRoot) {
         std::vector<std::string> found;
         SearchFolder("", "memlets", found);
         std::string text;
-        for (const std::string& f : found) text += f + "\n";
+        for (const std::string& f : found)
+            text += f + "\n";
         _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4);
     }
     close(out[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
     close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
