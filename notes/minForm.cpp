@@ -419,20 +419,12 @@ void Tmemlet::mouseMoveEvent(QMouseEvent* e) {
         setCursor(HitTestCursor(HitTest(e->position().toPoint())));
         return;
     }
-    const QPoint d = e->globalPosition().toPoint() - FDragStart;
-    QRect g = FDragGeometry;
-    if (FDragZone == HTCAPTION) {
-        move(g.topLeft() + d);
-        return;
-    }
-    const Qt::Edges edges = HitTestEdges(FDragZone);
-    const int minW = minimumWidth();
-    const int minH = minimumHeight();
-    if (edges & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - minW));
-    if (edges & Qt::RightEdge) g.setWidth(std::max(minW, g.width() + d.x()));
-    if (edges & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - minH));
-    if (edges & Qt::BottomEdge) g.setHeight(std::max(minH, g.height() + d.y()));
-    setGeometry(g);
+    const QRect g =
+        DraggedGeometry(FDragGeometry, FDragZone, e->globalPosition().toPoint() - FDragStart, minimumSize());
+    if (FDragZone == HTCAPTION)
+        move(g.topLeft());
+    else
+        setGeometry(g);
 }
 
 void Tmemlet::mouseReleaseEvent(QMouseEvent* e) {

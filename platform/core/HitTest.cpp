@@ -1,5 +1,7 @@
 #include "HitTest.h"
 
+#include <algorithm>
+
 Qt::Edges HitTestEdges(int Code) {
     switch (Code) {
     case HTLEFT: return Qt::LeftEdge;
@@ -12,6 +14,17 @@ Qt::Edges HitTestEdges(int Code) {
     case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
     default: return {};
     }
+}
+
+QRect DraggedGeometry(QRect Start, int Code, QPoint Delta, QSize Minimum) {
+    if (Code == HTCAPTION) return Start.translated(Delta);
+    QRect g = Start;
+    const Qt::Edges edges = HitTestEdges(Code);
+    if (edges & Qt::LeftEdge) g.setLeft(std::min(g.left() + Delta.x(), g.right() + 1 - Minimum.width()));
+    if (edges & Qt::RightEdge) g.setWidth(std::max(Minimum.width(), g.width() + Delta.x()));
+    if (edges & Qt::TopEdge) g.setTop(std::min(g.top() + Delta.y(), g.bottom() + 1 - Minimum.height()));
+    if (edges & Qt::BottomEdge) g.setHeight(std::max(Minimum.height(), g.height() + Delta.y()));
+    return g;
 }
 
 Qt::CursorShape HitTestCursor(int Code) {

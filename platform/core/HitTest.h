@@ -1,6 +1,9 @@
 // Hit-test codes of the window system, and what they mean for moving and resizing a window.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <Qt>
 
 // "HT": what part of a window a point is in: nowhere, the inside, the caption (moves the window), and the
@@ -19,6 +22,11 @@ constexpr int HTBOTTOMRIGHT = 17;
 
 // The edges that a drag in a resize zone moves; none for any other code.
 Qt::Edges HitTestEdges(int Code);
+
+// The geometry of a window that was at Start when a drag began in zone Code and has moved by Delta since: the
+// caption moves the window, an edge or corner moves that edge or those edges, never below Minimum; any other
+// zone leaves it at Start.
+QRect DraggedGeometry(QRect Start, int Code, QPoint Delta, QSize Minimum);
 
 // The pointer shape over a zone.
 Qt::CursorShape HitTestCursor(int Code);
