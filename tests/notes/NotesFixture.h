@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Menus.h"
+#include "RawFile.h"
 #include "RichEdit.h"
 #include "Unit1.h"
 #include "minForm.h"
@@ -129,10 +130,7 @@ protected:
     void WriteIni(const std::string& Bytes) const { std::ofstream(IniPath(), std::ios::binary) << Bytes; }
     void WriteStore(const std::string& Bytes) const { std::ofstream(StorePath(), std::ios::binary) << Bytes; }
     // The bytes of a file; empty when it cannot be read.
-    static std::string ReadFile(const std::string& Name) {
-        std::ifstream in(Name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadFile(const std::string& Name) { return ReadRaw(Name); }
     std::string ReadStore() const { return ReadFile(StorePath()); }
 
     // The items of a note's tray submenu.

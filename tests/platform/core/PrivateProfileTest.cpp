@@ -1,6 +1,7 @@
 #include "PrivateProfile.h"
 #include "TempFolder.h"
 
+#include "RawFile.h"
 #include "Utf16Le.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@ using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadRaw(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteRaw(const std::string& Path, std::string_view Data) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-}
-
 std::string Repeat(std::size_t Count, char C) { return std::string(Count, C); }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "FontDialog.h"
+#include "MakeFont.h"
 #include "SysColors.h"
 
 #include <QAbstractButton>
@@ -19,14 +20,6 @@
 #include <string>
 
 namespace {
-
-TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
-    TFontData f;
-    f.Name = Name;
-    f.Size = Size;
-    f.Color = Color;
-    return f;
-}
 
 std::string Describe(const TFontData& f) {
     return f.Name + " " + std::to_string(f.Size) + (f.Bold ? " bold" : "") + (f.Italic ? " italic" : "") +

@@ -1,4 +1,5 @@
 #include "PrinterText.h"
+#include "MakeFont.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,14 +67,6 @@ std::optional<TWord> FindWord(const std::vector<TWord>& Words, const QString& Te
     const auto it = std::find_if(Words.begin(), Words.end(), [&](const TWord& w) { return w.Text == Text; });
     if (it == Words.end()) return std::nullopt;
     return *it;
-}
-
-TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
-    TFontData f;
-    f.Name = Name;
-    f.Size = Size;
-    f.Color = Color;
-    return f;
 }
 
 class PrinterTextTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 #include "uFileUtil.h"
 
+#include "RawFile.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadRaw(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteRaw(const std::string& Path, std::string_view Data) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-}
-
 std::string RandomBytes(std::size_t Size, unsigned Seed) {
     std::mt19937 gen(Seed);
     std::uniform_int_distribution<int> byte(0, 255);
