@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "FileNames.h"
+#include "Forms.h"
 #include "Menus.h"
+#include "NoteFiles.h"
 #include "NotePlacement.h"
 #include "SessionEnd.h"
 #include "TextFile.h"
@@ -16,15 +18,17 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 
 #include <algorithm>
 
-TMainEnv TMainEnv::BesideProgram() {
+TMainEnv TMainEnv::OfThisProgram() {
+    const TNoteFiles files = NoteFilesOfThisProgram();
     TMainEnv env;
-    env.StoreFileName = ChangeFileExt(ExeFileName(), ".dat");
-    env.IniFileName = ChangeFileExt(ExeFileName(), ".INI");
+    env.StoreFileName = files.StoreFileName;
+    env.IniFileName = files.IniFileName;
     return env;
 }
 
@@ -115,6 +119,7 @@ void TfrmMain::FormCreate() {
     Guarded(FEnv.Failures, [this] { LoadNotes(); });
     FNotesChanged = false;
     Timer->start();
+    WatchScreens();
 }
 
 std::vector<Tmemlet*> TfrmMain::Notes() const {
@@ -163,6 +168,7 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
     AddNoteMenu(note);
 
     if (isNew) MoveOffOtherNotes(note);
+    note->setGeometry(KeptInReach(note->geometry(), ScreenGeometries()));
     note->ShowOrHide(r.Visible, isNew);
     return note;
 }
@@ -198,6 +204,30 @@ void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
     for (const auto& other : FNotes)
         if (other.get() != Note) others.push_back(other->pos());
     Note->move(PlaceOffOtherNotes(Note->pos(), others));
+}
+
+void TfrmMain::KeepNotesInReach(const std::vector<QRect>& Screens) {
+    for (const auto& note : FNotes) {
+        const QRect place = KeptInReach(note->geometry(), Screens);
+        if (place != note->geometry()) note->setGeometry(place);
+    }
+}
+
+void TfrmMain::WatchScreens() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    const auto keep = [this] { KeepNotesInReach(ScreenGeometries()); };
+    const auto watch = [this, keep](QScreen* Screen) {
+        connect(Screen, &QScreen::geometryChanged, this, keep);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [watch, keep](QScreen* Screen) {
+        watch(Screen);
+        keep();
+    });
+    // The screen is still listed while it is being removed: the notes move once it is gone.
+    connect(app, &QGuiApplication::screenRemoved, this, keep, Qt::QueuedConnection);
 }
 
 QAction* TfrmMain::FindNoteMenu(int Number) const {

@@ -42,8 +42,9 @@ struct TMainEnv {
     // Where a failure of a command is shown.
     TFailureBox Failures{QLatin1String(kProgramTitle)};
 
-    // The store and the settings file beside the running program.
-    static TMainEnv BesideProgram();
+    // The store and the settings file of the running program: beside it, or in the XDG folders when it is
+    // installed where its user cannot write. Raises EInOutError when those folders cannot be made.
+    static TMainEnv OfThisProgram();
 };
 
 // The program's icon, in the tray and on its windows.
@@ -69,8 +70,12 @@ public:
     // The notes, in creation order.
     std::vector<Tmemlet*> Notes() const;
 
-    // Creates a note from a record; NewNoteRecord asks for a new note in the default appearance.
+    // Creates a note from a record; NewNoteRecord asks for a new note in the default appearance. A note whose
+    // caption strip no screen shows is brought within reach (KeptInReach).
     Tmemlet* CreateNote(const std::string& RecordText);
+    // Brings every note whose caption strip none of Screens shows within reach; the program does this
+    // whenever a screen is added, removed or changes its size.
+    void KeepNotesInReach(const std::vector<QRect>& Screens);
     // The tray submenu of the note with Number, or null.
     QAction* FindNoteMenu(int Number) const;
     Tmemlet* FindNote(int Number) const;
@@ -109,6 +114,7 @@ private:
     void FormCreate();
     void AddNoteMenu(Tmemlet* Note);
     void MoveOffOtherNotes(Tmemlet* Note);
+    void WatchScreens();
     // What the main form does on a note's signals.
     void ConnectNote(Tmemlet* Note);
     void NoteTextChanged(Tmemlet* Note);

@@ -30,22 +30,24 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 
-    TMainEnv env = TMainEnv::BesideProgram();
-    env.PublishWindow = true;
-    env.WatchSessionEnd = true;
-    // Two programs on one store would each save over the other's notes.
-    TSingleInstance instance(env.StoreFileName);
+    TMainEnv env;
+    std::unique_ptr<TSingleInstance> instance;
     try {
-        if (instance.Start(NewNoteRequest) == TSingleInstance::HandedOver) return 0;
+        env = TMainEnv::OfThisProgram();
+        // Two programs on one store would each save over the other's notes.
+        instance = std::make_unique<TSingleInstance>(env.StoreFileName);
+        if (instance->Start(NewNoteRequest) == TSingleInstance::HandedOver) return 0;
     } catch (const std::exception& E) {
         env.Failures(E);
         return 1;
     }
+    env.PublishWindow = true;
+    env.WatchSessionEnd = true;
     // This program alone writes the store and the settings now: what a killed one left half written goes.
     RemoveLeftoverWrites(env.StoreFileName);
     RemoveLeftoverWrites(env.IniFileName);
     auto frmMain = std::make_unique<TfrmMain>(env);
-    ConnectGuarded(&instance, &TSingleInstance::Requested, frmMain.get(), env.Failures,
+    ConnectGuarded(instance.get(), &TSingleInstance::Requested, frmMain.get(), env.Failures,
                    [&frmMain](const QByteArray& Request) {
                        if (Request == NewNoteRequest) frmMain->TrayIcon1DblClick();
                    });

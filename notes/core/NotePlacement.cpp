@@ -1,5 +1,10 @@
 #include "NotePlacement.h"
 
+#include "NoteFrame.h"
+
+#include <algorithm>
+#include <cstdint>
+
 QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others) {
     for (const QPoint other : Others) {
         if (Place.x() == other.x()) Place.rx() += NewNoteStep;
@@ -16,4 +21,34 @@ QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen) {
     if (top < 0) top = 0;
     if (Screen.height() < top + Size.height()) top = Screen.height() - Size.height();
     return {left, top};
+}
+
+namespace {
+// The square of the distance between two rectangles; 0 when they overlap or touch.
+std::int64_t SquaredDistance(const QRect& A, const QRect& B) {
+    const std::int64_t dx =
+        std::max({0, B.left() - (A.left() + A.width()), A.left() - (B.left() + B.width())});
+    const std::int64_t dy = std::max({0, B.top() - (A.top() + A.height()), A.top() - (B.top() + B.height())});
+    return dx * dx + dy * dy;
+}
+
+// Start, moved the least so that a length of Length starting there lies within Low .. Low + Room where it
+// fits, and starts at Low where it does not.
+int ClampInto(int Start, int Length, int Low, int Room) {
+    if (Length >= Room) return Low;
+    return std::clamp(Start, Low, Low + Room - Length);
+}
+} // namespace
+
+QRect KeptInReach(QRect Note, const std::vector<QRect>& Screens) {
+    const QRect strip(Note.left(), Note.top(), Note.width(), std::min(Note.height(), NoteFoldedHeight));
+    const QRect* nearest = nullptr;
+    for (const QRect& screen : Screens) {
+        if (screen.intersects(strip)) return Note;
+        if (!nearest || SquaredDistance(strip, screen) < SquaredDistance(strip, *nearest)) nearest = &screen;
+    }
+    if (!nearest) return Note;
+    Note.moveTo(ClampInto(Note.left(), Note.width(), nearest->left(), nearest->width()),
+                ClampInto(Note.top(), Note.height(), nearest->top(), nearest->height()));
+    return Note;
 }

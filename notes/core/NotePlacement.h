@@ -1,8 +1,9 @@
 // Where windows of the notes program go on the screen: a new note off the places of the notes there are,
-// and the close question centred on a note.
+// the close question centred on a note, and a note whose caption strip no screen shows back within reach.
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -18,3 +19,10 @@ QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others);
 // The top-left corner that puts a window of Size with its centre on Point, as far as a screen of Screen
 // allows; a window larger than the screen keeps its right or bottom edge on the screen's.
 QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen);
+
+// The place of a note at Note on a desktop of Screens (their geometries). A note whose caption strip (its top
+// NoteFoldedHeight rows, by which it is moved) overlaps some screen, if only by a pixel, stays where the user
+// put it. One whose strip no screen shows (a monitor unplugged, a resolution lowered, a store from another
+// machine) moves, keeping its size, the shortest way onto the screen nearest its strip: wholly onto it where
+// it fits, else with its top-left corner on the screen's. Without any screen the note stays.
+QRect KeptInReach(QRect Note, const std::vector<QRect>& Screens);

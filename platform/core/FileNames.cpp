@@ -2,9 +2,11 @@
 
 #include "SysUtils.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string ChangeFileExt(const std::string& FileName, const std::string& Ext) {
@@ -41,6 +43,19 @@ std::string XdgFolder(const char* Variable, const char* BelowHome) {
 
 std::string XdgConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string XdgDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+void ForceDataFolder(const std::string& Folder) {
+    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
+        const std::string level = Folder.substr(0, slash);
+        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            RaiseLastOSError(errno, level);
+        if (slash == std::string::npos) return;
+    }
+}
+
+bool FolderIsWritable(const std::string& Folder) {
+    return !Folder.empty() && ::access(Folder.c_str(), W_OK | X_OK) == 0;
+}
 
 std::string JoinPath(const std::string& Folder, const std::string& Name) {
     if (!Folder.empty() && Folder.back() == '/') return Folder + Name;

@@ -25,6 +25,14 @@ std::string XdgBaseFolder(std::string_view Value, const std::string& Home, std::
 std::string XdgConfigHome();
 std::string XdgDataHome();
 
+// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the
+// data folder; levels that exist keep their mode. Raises EInOutError when a level cannot be made.
+void ForceDataFolder(const std::string& Folder);
+
+// Whether this process may create and replace files in Folder (a folder on a read-only mount is not, for
+// root neither).
+bool FolderIsWritable(const std::string& Folder);
+
 // Folder and Name with one slash between them; an empty Folder stands for the root.
 std::string JoinPath(const std::string& Folder, const std::string& Name);
 

@@ -54,3 +54,10 @@ void CenterOnScreen(QWidget* Form) {
         Form->move(place.topLeft());
     }
 }
+
+std::vector<QRect> ScreenGeometries() {
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->geometry());
+    return screens;
+}

@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <initializer_list>
+#include <vector>
 
 class QDialog;
 class QLabel;
@@ -46,3 +47,6 @@ void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBoun
 
 // Moves Form so that its centre is the primary screen's.
 void CenterOnScreen(QWidget* Form);
+
+// The geometry of every screen of the desktop, the primary one first.
+std::vector<QRect> ScreenGeometries();

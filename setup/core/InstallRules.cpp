@@ -23,15 +23,6 @@ bool IsDefaultInstallFolder(const std::string& Folder) {
     return tidy(Folder) == tidy(DefaultInstallFolder());
 }
 
-void ForceDataFolder(const std::string& Folder) {
-    for (std::size_t slash = Folder.find('/', 1);; slash = Folder.find('/', slash + 1)) {
-        const std::string level = Folder.substr(0, slash);
-        if (level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            RaiseLastOSError(errno, level);
-        if (slash == std::string::npos) return;
-    }
-}
-
 std::string AbsoluteFolder(const std::string& Field) {
     if (Field.empty() || Field.front() == '/') return Field;
     std::error_code ec;

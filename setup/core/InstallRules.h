@@ -22,10 +22,6 @@ std::string DefaultInstallFolder();
 // Whether Folder names the default install folder, spelled with or without "." parts or a trailing "/".
 bool IsDefaultInstallFolder(const std::string& Folder);
 
-// Creates Folder with its missing parents, each with mode 0700 as the XDG base-directory rules ask of the
-// data folder; levels that exist keep their mode. Raises EInOutError when a level cannot be made.
-void ForceDataFolder(const std::string& Folder);
-
 // The folder field's text as an absolute folder: a relative one lies below the installer's working folder,
 // its "." and ".." resolved by name. An absolute or empty text stays as it is.
 std::string AbsoluteFolder(const std::string& Field);

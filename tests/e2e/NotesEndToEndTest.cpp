@@ -1,6 +1,7 @@
 // The real Memlets program under a virtual display and a private session bus: it loads the store beside
 // itself, and writes it back when it is closed through the bus or ended by the session.
 #include "DesktopTools.h"
+#include "ReadOnlyMount.h"
 #include "WindowBus.h"
 
 #include <QCoreApplication>
@@ -477,6 +478,47 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     CloseProgram();
     EXPECT_EQ(ReadStore(), "\b" + kRecB + "\r\nkept\r\n");
     StopStatusNotifierTray();
+}
+
+TEST_F(NotesEndToEnd, ANoteOffTheScreenComesBackOntoIt) {
+    // From a larger desktop: the note lies beyond the virtual screen's 1024 x 768.
+    WriteStore("\b30002000" + kRecA.mid(8) + "\r\nfar away\r\n");
+    Launch();
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000);
+    ASSERT_TRUE(note) << "no note appeared";
+    EXPECT_EQ(note->Geometry, QRect(826, 653, 198, 115));
+    ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
+    ASSERT_TRUE(Process.waitForFinished(10000));
+    EXPECT_EQ(ReadStore(), "\b08260653" + kRecA.mid(8) + "\r\nfar away\r\n");
+}
+
+TEST_F(NotesEndToEnd, InstalledWhereItCannotWriteItKeepsItsFilesInTheXdgFolders) {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    Process.setProcessEnvironment(env);
+    const TReadOnlyMount readOnly(Dir.path().toStdString());
+    if (!readOnly.Ok()) GTEST_SKIP() << "no right to mount here";
+
+    // The folders are made at the first start; the store is written at exit.
+    Launch();
+    RoundTrip();
+    EXPECT_TRUE(QFileInfo(home.filePath("config/memlets")).isDir());
+    CloseProgram();
+    EXPECT_TRUE(QFile::exists(home.filePath("data/memlets/Memlets.dat")));
+    EXPECT_FALSE(QFile::exists(Store));
+
+    // The next start reads the notes from there.
+    Store = home.filePath("data/memlets/Memlets.dat");
+    WriteStore("\b" + kRecA + "\nkept at home\n");
+    Launch();
+    ASSERT_TRUE(WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 15000))
+        << "the note was not read";
+    CloseProgram();
+    EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nkept at home\r\n");
 }
 
 // Starts the program in Folder with Env and waits for it to end; its exit code, or -1 when it went on

@@ -1,6 +1,8 @@
 // Creating notes from records: numbering, the tray submenus and the states a record asks for.
 #include "NotesFixture.h"
 
+#include "Forms.h"
+
 #include <QLabel>
 
 class MainFormTest : public NotesFixture {};
@@ -172,4 +174,29 @@ TEST_F(MainFormTest, TraySubmenuItemsDecideByTheirOwnTick) {
     EXPECT_FALSE(note->IsMinimized());
     EXPECT_EQ(note->height(), 115);
     EXPECT_FALSE(folded->isChecked());
+}
+
+TEST_F(MainFormTest, NotesOutOfReachComeBackAtStartAndWhenScreensChange) {
+    // From a machine with a larger desktop: one note far off, one that shows its strip's first pixel.
+    const QRect screen = ScreenGeometries().front();
+    const QRect partly(screen.right(), 40, 198, 115);
+    WriteStore("\b" + Record(20000, 20000, 198, 115, 115, false, true, true) + "\r\nfar\r\n\b" +
+               Record(partly.x(), partly.y(), 198, 115, 115, false, true, true) + "\r\nedge\r\n");
+    TfrmMain& m = Start();
+    ASSERT_EQ(m.Notes().size(), 2u);
+    EXPECT_TRUE(screen.contains(m.Notes()[0]->geometry())) << "the far note stays out of reach";
+    EXPECT_EQ(m.Notes()[0]->size(), QSize(198, 115));
+    EXPECT_EQ(m.Notes()[1]->geometry(), partly);
+
+    // A smaller desktop while running: hidden and folded notes come back too, the rest stay.
+    Tmemlet* kept = NewNote({100, 100, 198, 115});
+    Tmemlet* hidden = NewNote({700, 500, 198, 115}, false);
+    m.KeepNotesInReach({QRect(0, 0, 640, 480)});
+    EXPECT_EQ(kept->geometry(), QRect(100, 100, 198, 115));
+    EXPECT_EQ(hidden->geometry(), QRect(442, 365, 198, 115));
+    EXPECT_FALSE(hidden->isVisible());
+
+    // The place reached is the one kept.
+    m.SaveNotes();
+    EXPECT_NE(ReadStore().find(Record(442, 365, 198, 115, 115, false, true, false)), std::string::npos);
 }

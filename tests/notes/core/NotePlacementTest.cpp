@@ -49,3 +49,38 @@ TEST(CenterOnPoint, CentresAndKeepsTheWindowOnTheScreen) {
         EXPECT_EQ(CenterOnPoint(c.Size, c.Point, screen), c.TopLeft);
     }
 }
+
+TEST(KeptInReach, MovesOnlyANoteWhoseCaptionStripNoScreenShows) {
+    const QRect laptop(0, 0, 1024, 768);
+    const QRect right(1024, 0, 1280, 1024); // a taller monitor to the right of it
+    const QRect left(-1280, -200, 1280, 1024);
+    const struct {
+        const char* Name;
+        QRect Note;
+        std::vector<QRect> Screens;
+        QRect Place;
+    } cases[] = {
+        {"on the screen", {23, 17, 198, 115}, {laptop}, {23, 17, 198, 115}},
+        {"strip showing one pixel at the left", {-197, 300, 198, 115}, {laptop}, {-197, 300, 198, 115}},
+        {"strip showing one row at the bottom", {500, 767, 198, 115}, {laptop}, {500, 767, 198, 115}},
+        {"strip showing across two screens", {1000, 100, 198, 115}, {laptop, right}, {1000, 100, 198, 115}},
+        {"on the right monitor", {2000, 900, 198, 115}, {laptop, right}, {2000, 900, 198, 115}},
+        {"right monitor unplugged", {2000, 900, 198, 115}, {laptop}, {826, 653, 198, 115}},
+        {"resolution lowered", {1100, 300, 198, 115}, {{0, 0, 800, 600}}, {602, 300, 198, 115}},
+        {"body showing but strip above the top", {300, -20, 198, 115}, {laptop}, {300, 0, 198, 115}},
+        {"strip just past the right edge", {1024, 40, 198, 115}, {laptop}, {826, 40, 198, 115}},
+        {"far off: onto the nearest of two", {3000, 100, 198, 115}, {laptop, right}, {2106, 100, 198, 115}},
+        {"below the shorter screen: onto it", {100, 900, 198, 115}, {laptop, right}, {100, 653, 198, 115}},
+        {"left of a monitor at negative places",
+         {-2000, 50, 198, 115},
+         {laptop, left},
+         {-1280, 50, 198, 115}},
+        {"folded note", {5000, 5000, 198, 14}, {laptop}, {826, 754, 198, 14}},
+        {"larger than the screen", {-3000, 50, 1500, 900}, {laptop}, {0, 0, 1500, 900}},
+        {"no screen at all", {5000, 5000, 198, 115}, {}, {5000, 5000, 198, 115}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(KeptInReach(c.Note, c.Screens), c.Place);
+    }
+}
