@@ -373,8 +373,7 @@ int Tmemlet::HitTest(QPoint Pos) const {
 void Tmemlet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), TColorToQColor(FColor));
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, width() - 1, height() - 1);
+    FillOutline(p, rect(), Qt::black);
 }
 
 void Tmemlet::resizeEvent(QResizeEvent*) {

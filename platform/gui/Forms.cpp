@@ -61,3 +61,10 @@ std::vector<QRect> ScreenGeometries() {
         screens.push_back(screen->geometry());
     return screens;
 }
+
+void FillOutline(QPainter& Painter, const QRect& Rect, const QColor& Color) {
+    const int l = Rect.left(), t = Rect.top(), w = Rect.width(), h = Rect.height();
+    for (const QRect edge :
+         {QRect(l, t, w, 1), QRect(l, t + h - 1, w, 1), QRect(l, t, 1, h), QRect(l + w - 1, t, 1, h)})
+        Painter.fillRect(edge, Color);
+}

@@ -4,6 +4,7 @@
 
 #include "Colors.h"
 
+#include <QPainter>
 #include <QPalette>
 #include <Qt>
 
@@ -47,6 +48,10 @@ void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBoun
 
 // Moves Form so that its centre is the primary screen's.
 void CenterOnScreen(QWidget* Form);
+
+// A one-pixel outline along the inside of Rect. It is filled rather than drawn with a pen, so that on a
+// screen of any density it scales as one with the rest of the drawing, sharp.
+void FillOutline(QPainter& Painter, const QRect& Rect, const QColor& Color);
 
 // The geometry of every screen of the desktop, the primary one first.
 std::vector<QRect> ScreenGeometries();

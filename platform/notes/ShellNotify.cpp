@@ -1,5 +1,7 @@
 #include "ShellNotify.h"
 
+#include "Forms.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -90,8 +92,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        FillOutline(p, rect(), palette().color(QPalette::Dark));
         FIcon.paint(&p, rect().adjusted(2, 2, -2, -2));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {

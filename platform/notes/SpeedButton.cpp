@@ -15,6 +15,8 @@ void TSpeedButton::SetGlyph(const TGlyph& Glyph) {
 }
 
 void TSpeedButton::paintEvent(QPaintEvent*) {
+    // Whole pixels are filled, never drawn with a pen: on a screen of any density the face and the symbol
+    // then scale as one, each pixel a sharp square.
     QPainter p(this);
     const int w = width();
     const int h = height();
@@ -23,21 +25,20 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
     // A raised face: light along the top and left, shadow along the bottom and right; reversed while pressed.
     const QColor light = TColorToQColor(clBtnHighlight);
     const QColor shadow = TColorToQColor(clBtnShadow);
-    p.setPen(down ? shadow : light);
-    p.drawLine(0, 0, w - 2, 0);
-    p.drawLine(0, 0, 0, h - 2);
-    p.setPen(down ? light : QColor(Qt::black));
-    p.drawLine(0, h - 1, w - 1, h - 1);
-    p.drawLine(w - 1, 0, w - 1, h - 1);
+    const QColor topLeft = down ? shadow : light;
+    const QColor bottomRight = down ? light : QColor(Qt::black);
+    p.fillRect(0, 0, w - 1, 1, topLeft);
+    p.fillRect(0, 0, 1, h - 1, topLeft);
+    p.fillRect(0, h - 1, w, 1, bottomRight);
+    p.fillRect(w - 1, 0, 1, h, bottomRight);
     if (!down) {
-        p.setPen(shadow);
-        p.drawLine(1, h - 2, w - 2, h - 2);
-        p.drawLine(w - 2, 1, w - 2, h - 2);
+        p.fillRect(1, h - 2, w - 2, 1, shadow);
+        p.fillRect(w - 2, 1, 1, h - 2, shadow);
     }
     const int ox = (w - 7) / 2 + (down ? 1 : 0);
     const int oy = (h - 7) / 2 + (down ? 1 : 0);
-    p.setPen(isEnabled() ? QColor(Qt::black) : shadow);
+    const QColor ink = isEnabled() ? QColor(Qt::black) : shadow;
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c)
-            if (FGlyph.Pixel(c, r)) p.drawPoint(ox + c, oy + r);
+            if (FGlyph.Pixel(c, r)) p.fillRect(ox + c, oy + r, 1, 1, ink);
 }

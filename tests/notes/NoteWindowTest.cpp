@@ -3,6 +3,7 @@
 #include "NotesFixture.h"
 
 #include "HitTest.h"
+#include "ScaledRendering.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -170,6 +171,12 @@ TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
     EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::white)); // the text area
     // The hide button's dot, in the middle of its 10 × 10 face at 151 + 0, 2.
     EXPECT_EQ(image.pixelColor(151 + 1 + 3, 2 + 1 + 3), QColor(Qt::black));
+}
+
+TEST_F(NoteWindowTest, TheOutlineScalesAsOneOnADenseScreen) {
+    Tmemlet* note = NewNote();
+    // The note's own drawing: its colour and outline, without the text field and the strip's controls.
+    EXPECT_EQ(DoubledExactly(note, QWidget::DrawWindowBackground), "");
 }
 
 TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) {
