@@ -37,7 +37,8 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
     }
     const int ox = (w - 7) / 2 + (down ? 1 : 0);
     const int oy = (h - 7) / 2 + (down ? 1 : 0);
-    const QColor ink = isEnabled() ? QColor(Qt::black) : shadow;
+    // The symbol in the button text's colour: black on the classic grey face, light on a dark one.
+    const QColor ink = isEnabled() ? TColorToQColor(clBtnText) : shadow;
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c)
             if (FGlyph.Pixel(c, r)) p.fillRect(ox + c, oy + r, 1, 1, ink);
