@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FileNames.h"
+#include "MemletsIcon.h"
 #include "Menus.h"
 #include "NotePlacement.h"
 #include "SessionEnd.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
@@ -28,10 +28,7 @@ TMainEnv TMainEnv::BesideProgram() {
     return env;
 }
 
-QIcon ProgramIcon() {
-#include "res/Memlets.xpm"
-    return QIcon(QPixmap(memlets_xpm));
-}
+QIcon ProgramIcon() { return MemletsIcon(); }
 
 namespace {
 // The settings file's section and keys.
