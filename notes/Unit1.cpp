@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FileNames.h"
 #include "Forms.h"
+#include "MemletsIcon.h"
 #include "Menus.h"
 #include "NoteFiles.h"
 #include "NotePlacement.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
@@ -32,10 +32,7 @@ TMainEnv TMainEnv::OfThisProgram() {
     return env;
 }
 
-QIcon ProgramIcon() {
-#include "res/Memlets.xpm"
-    return QIcon(QPixmap(memlets_xpm));
-}
+QIcon ProgramIcon() { return MemletsIcon(); }
 
 namespace {
 // The settings file's section and keys.

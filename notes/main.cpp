@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     PreferX11OnWayland();
     TApplication app(argc, argv, TFailureBox{QLatin1String(kProgramTitle)});
     QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.memlets.Memlets"));
     // The program lives in the notification area: closing or hiding every note does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());

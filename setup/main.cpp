@@ -1,11 +1,13 @@
 // MemletsSetup: installs Memlets into a folder of the user's choice and registers it to start at login.
 #include "Application.h"
+#include "MemletsIcon.h"
 #include "setup1.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv, TFailureBox{QLatin1String(kSetupTitle)});
     QCoreApplication::setApplicationName(QStringLiteral("MemletsSetup"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(MemletsIcon());
     TForm1 Form1(TSetupEnv::Desktop());
     // exit, not quit: quit would first ask every window to close again.
     QObject::connect(

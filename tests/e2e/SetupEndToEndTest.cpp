@@ -114,6 +114,8 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
     ASSERT_TRUE(Notes.waitForFinished(20000)) << "the running notes program was not closed";
     EXPECT_TRUE(Read(Root + "/old/Memlets/Memlets.dat").contains("unsaved words"));
     Shot("setup-ready");
+    // The installer's window carries the program's icon.
+    EXPECT_TRUE(RunTool("xprop", {"-id", Form1->Id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
 
     const QString target = Root + "/home/My Apps/Memlets";
     QDir().mkpath(Root + "/home/My Apps");

@@ -1,0 +1,7 @@
+// The program's icon, drawn in data/icons/org.memlets.Memlets.svg and rendered by scripts/make-icons.
+#pragma once
+
+#include <QIcon>
+
+// Every size of the icon in the resources, so that each place it is shown at takes its own size unscaled.
+QIcon MemletsIcon();
