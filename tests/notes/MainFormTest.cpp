@@ -3,7 +3,11 @@
 
 #include "Forms.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+
+#include <functional>
 
 class MainFormTest : public NotesFixture {};
 
@@ -199,4 +203,26 @@ TEST_F(MainFormTest, NotesOutOfReachComeBackAtStartAndWhenScreensChange) {
     // The place reached is the one kept.
     m.SaveNotes();
     EXPECT_NE(ReadStore().find(Record(442, 365, 198, 115, 115, false, true, false)), std::string::npos);
+}
+
+TEST_F(MainFormTest, AScreenThatChangesOrGoesBringsStrayNotesBack) {
+    TfrmMain& m = Start();
+    Tmemlet* note = NewNote();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect far(screen->geometry().right() + 500, 40, 198, 115);
+    // What the desktop reports: a screen that changed its size, and one that was removed (moved once it is
+    // gone, after the events then pending).
+    const std::function<void()> reports[] = {
+        [&] { emit screen->geometryChanged(screen->geometry()); },
+        [&] {
+            emit qApp->screenRemoved(screen);
+            QCoreApplication::processEvents();
+        },
+    };
+    for (const auto& report : reports) {
+        note->setGeometry(far);
+        report();
+        EXPECT_TRUE(screen->geometry().contains(note->geometry()));
+    }
+    EXPECT_EQ(m.Notes().size(), 1u);
 }
