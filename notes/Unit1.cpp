@@ -204,10 +204,8 @@ void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
 }
 
 void TfrmMain::KeepNotesInReach(const std::vector<QRect>& Screens) {
-    for (const auto& note : FNotes) {
-        const QRect place = KeptInReach(note->geometry(), Screens);
-        if (place != note->geometry()) note->setGeometry(place);
-    }
+    for (const auto& note : FNotes)
+        note->setGeometry(KeptInReach(note->geometry(), Screens));
 }
 
 void TfrmMain::WatchScreens() {
