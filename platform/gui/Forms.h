@@ -4,7 +4,6 @@
 
 #include "Colors.h"
 
-#include <QPainter>
 #include <QPalette>
 #include <Qt>
 
@@ -16,6 +15,7 @@
 
 class QDialog;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QString;
 class QWidget;
