@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 std::string DefaultInstallFolder() { return JoinPath(XdgDataHome(), "memlets"); }
