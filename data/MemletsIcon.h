@@ -3,5 +3,6 @@
 
 #include <QIcon>
 
-// Every size of the icon in the resources, so that each place it is shown at takes its own size unscaled.
-QIcon MemletsIcon();
+// Every size of the icon in the resources up to MaxSize pixels, so that each place it is shown at takes its
+// own size unscaled.
+QIcon MemletsIcon(int MaxSize = 256);

@@ -33,6 +33,7 @@ TMainEnv TMainEnv::OfThisProgram() {
 }
 
 QIcon ProgramIcon() { return MemletsIcon(); }
+QIcon WindowIcon() { return MemletsIcon(32); }
 
 namespace {
 // The settings file's section and keys.
@@ -72,8 +73,10 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(10000);
-    // A coarse timer may fire up to half a second late; the store is promised within ten seconds of a change.
+    // It runs only while a change waits to be saved: an idle program is not woken. A coarse timer may fire up
+    // to half a second late; the store is promised within ten seconds of a change.
     Timer->setTimerType(Qt::PreciseTimer);
+    Timer->setSingleShot(true);
     ConnectGuarded(Timer, &QTimer::timeout, this, FEnv.Failures, &TfrmMain::TimerTimer);
 
     IniCon.IniFileName = FEnv.IniFileName;
@@ -115,7 +118,6 @@ void TfrmMain::FormCreate() {
     FNextNumber = 100;
     Guarded(FEnv.Failures, [this] { LoadNotes(); });
     FNotesChanged = false;
-    Timer->start();
     WatchScreens();
 }
 
@@ -240,6 +242,9 @@ Tmemlet* TfrmMain::FindNote(int Number) const {
 void TfrmMain::NoteTextChanged(Tmemlet* Note) {
     if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
     FNotesChanged = true;
+    // Ten seconds after the first change that is not yet saved, not after the last: typing on does not put
+    // the save off.
+    if (!Timer->isActive()) Timer->start();
 }
 
 void TfrmMain::NoteCloseRequested(Tmemlet* Note) {

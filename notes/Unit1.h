@@ -47,8 +47,12 @@ struct TMainEnv {
     static TMainEnv OfThisProgram();
 };
 
-// The program's icon, in the tray and on its windows.
+// The program's icon, in the tray or on its stand-in window, in every size.
 QIcon ProgramIcon();
+// The icon of the notes' windows and the dialogs: the small sizes only. A note is a tool window, which a
+// window manager shows small if at all, and every size of a window's icon goes to the display with each
+// window: all of them would cost each note some 360 kB and most of its start.
+QIcon WindowIcon();
 
 // The record text that asks CreateNote for a new note in the default appearance ("neu": new).
 inline constexpr const char* NewNoteRecord = "neu";
@@ -93,7 +97,7 @@ public:
 
     void LoadNotes();
     void SaveNotes();
-    // The save timer's tick: saves when a text changed since the last tick.
+    // The save timer's tick: saves when a text changed since the last save by the timer.
     void TimerTimer();
     // The main form's close query: saves the store and lets the form close; a failed save raises.
     void FormCloseQuery(bool& CanClose);
@@ -145,7 +149,7 @@ private:
     QAction* Allesichtbar1;  // "alle sichtbar": All visible
     QAction* N2;             // separator
     QAction* Beenden1;       // "Beenden": Exit, saves and ends the program
-    // The timed save, every ten seconds when a text changed.
+    // The timed save: started by a text change, it fires once, ten seconds later.
     QTimer* Timer;
     // Settings entries: "IniCon" the appearance of new notes (key Default), "iniAbfrage" ("Abfrage":
     // question) whether closing a note goes without the question (key NoCloseQuery).

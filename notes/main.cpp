@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.memlets.Memlets"));
     // The program lives in the notification area: closing or hiding every note does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(WindowIcon());
 
     TMainEnv env;
     std::unique_ptr<TSingleInstance> instance;

@@ -18,7 +18,7 @@ TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndOnlyTheFixedTrayItems) {
     EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().first(), Child<QAction>(&m, "N3"));
     EXPECT_EQ(m.NextNumber(), 100);
     EXPECT_FALSE(m.NotesChanged());
-    EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
+    EXPECT_FALSE(Child<QTimer>(&m, "Timer")->isActive()) << "nothing to save: nothing to wake the program";
     EXPECT_EQ(Child<QTimer>(&m, "Timer")->interval(), 10000);
     EXPECT_TRUE(Errors.isEmpty());
 }

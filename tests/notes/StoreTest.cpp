@@ -2,6 +2,7 @@
 #include "NotesFixture.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -233,19 +234,28 @@ TEST_F(StoreTest, BackspaceInATextNeverSplitsTheNote) {
 
 TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
     TfrmMain& m = Start();
+    QTimer* timer = Child<QTimer>(&m, "Timer");
     Tmemlet* note = m.CreateNote(kRec);
     EXPECT_FALSE(m.NotesChanged()); // a new note is no change
     m.TimerTimer();
     EXPECT_FALSE(fs::exists(StorePath()));
 
-    // Moving, folding and hiding do not mark the notes as changed.
+    // Moving, folding and hiding do not mark the notes as changed, nor start the timer.
     note->move(300, 300);
     note->MinimizeNote();
     note->HideNote();
+    EXPECT_FALSE(timer->isActive());
     m.TimerTimer();
     EXPECT_FALSE(fs::exists(StorePath()));
 
-    QTest::keyClicks(Memo(note), "hi");
+    // The first change starts the timer once; the next ones do not put it off.
+    QTest::keyClick(Memo(note), 'h');
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    const int left = timer->remainingTime();
+    QTest::qWait(30);
+    QTest::keyClick(Memo(note), 'i');
+    EXPECT_LT(timer->remainingTime(), left);
     EXPECT_TRUE(m.NotesChanged());
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "hi");
     m.TimerTimer();
@@ -331,8 +341,8 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
     TfrmMain& m = Start();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], "Dateizugriff verweigert.");
-    EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
     Memo(m.CreateNote(kRec))->setPlainText("new");
+    EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
     m.SaveNotes();
 
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
