@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "HitTest.h"
+#include "IdlePixels.h"
 #include "Menus.h"
 #include "NoteFrame.h"
 #include "RichEdit.h"
@@ -160,6 +161,9 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     ConnectGuarded(memo, &QPlainTextEdit::textChanged, this, FEnv.Failures, &Tmemlet::memoChange);
 
     FormCreate();
+    // A note is seldom drawn again: it keeps no copy of its pixels unless it is the active window, whose
+    // text cursor blinks.
+    DropPixelsWhenIdle(this, [this] { return !isActiveWindow(); });
 }
 
 Tmemlet::~Tmemlet() = default;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRect>
@@ -491,6 +492,36 @@ TEST_F(NotesEndToEnd, ANoteOffTheScreenComesBackOntoIt) {
     ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
     ASSERT_TRUE(Process.waitForFinished(10000));
     EXPECT_EQ(ReadStore(), "\b08260653" + kRecA.mid(8) + "\r\nfar away\r\n");
+}
+
+// What the screen shows in Area.
+QImage ScreenPixels(const QTemporaryDir& Dir, QRect Area) {
+    const QString file = Dir.filePath(QStringLiteral("screen.png"));
+    RunTool("import", {"-window", "root", file});
+    return QImage(file).copy(Area);
+}
+
+// An idle note keeps no copy of its pixels: covered by another window and uncovered, it draws itself again,
+// the same as before.
+TEST_F(NotesEndToEnd, ACoveredNoteShowsTheSameOnceUncovered) {
+    WriteStore("\b" + kRecA + "\r\nfirst line\r\nsecond line\r\n\b" + kRecB + "\r\nanother note\r\n");
+    Launch();
+    const auto note = WaitForWindow(
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000);
+    ASSERT_TRUE(note) << "no note appeared";
+    RoundTrip();
+    QThread::msleep(300);
+    const QImage before = ScreenPixels(Dir, note->Geometry);
+
+    QProcess cover;
+    cover.start("xmessage", {"-geometry", "500x400+0+0", "covering the notes"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Dir, note->Geometry) != before; }, 10000))
+        << "the cover never showed";
+    cover.kill();
+    cover.waitForFinished(5000);
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixels(Dir, note->Geometry) == before; }, 5000))
+        << "the note was not drawn again as it was";
+    CloseProgram();
 }
 
 TEST_F(NotesEndToEnd, InstalledWhereItCannotWriteItKeepsItsFilesInTheXdgFolders) {

@@ -3,6 +3,7 @@
 #include "NotesFixture.h"
 
 #include "HitTest.h"
+#include "IdlePixels.h"
 #include "ScaledRendering.h"
 
 #include <QApplication>
@@ -156,6 +157,27 @@ TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
     EXPECT_EQ(other->Color(), clActiveCaption);
     EXPECT_EQ(Memo(note)->Color(), background);
     EXPECT_EQ(Memo(note)->Font(), font);
+}
+
+// Only the active note keeps a copy of its pixels (its cursor blinks); an inactive one drops its copy once it
+// has drawn itself, also after it changed.
+TEST_F(NoteWindowTest, OnlyTheActiveNoteKeepsACopyOfItsPixels) {
+    Tmemlet* note = NewNote();
+    Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+
+    for (Tmemlet* active : {note, other}) {
+        Tmemlet* idle = active == note ? other : note;
+        QApplication::setActiveWindow(active);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return HoldsPixels(active) && !HoldsPixels(idle); }))
+            << "the active note holds " << HoldsPixels(active) << ", the other " << HoldsPixels(idle);
+    }
+
+    // A change to an inactive note is drawn, and the copy goes again.
+    note->SetText(QStringLiteral("changed"));
+    note->repaint();
+    EXPECT_FALSE(HoldsPixels(note));
+    EXPECT_TRUE(HoldsPixels(other));
 }
 
 TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
