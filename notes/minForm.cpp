@@ -32,9 +32,15 @@ TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGly
 } // namespace
 
 QAction* Tmemlet::AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
-    QAction* a = AddMenuItem(Menu, Name, Caption);
+    QAction* a = Menu ? AddMenuItem(Menu, Name, Caption) : new QAction(QString::fromUtf8(Caption), this);
+    if (!Menu) a->setObjectName(QLatin1String(Name));
     ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures, Handler);
     return a;
+}
+
+QMenu* Tmemlet::ContextMenu() {
+    if (!pop) BuildContextMenu();
+    return pop;
 }
 
 void Tmemlet::BuildContextMenu() {
@@ -60,20 +66,15 @@ void Tmemlet::BuildContextMenu() {
     definiereStandard1 =
         AddCommand(properties, "definiereStandard1", "Define default", &Tmemlet::definiereStandard1Click);
     AddMenuItem(pop, "N3", "-");
-    Drucken1 = AddCommand(pop, "Drucken1", "Print", &Tmemlet::Drucken1Click);
+    pop->addAction(Drucken1);
     AddMenuItem(pop, "N6", "-");
     Minimieren1 = AddCommand(pop, "Minimieren1", "Minimize", &Tmemlet::Minimieren1Click);
     Schlieen1 = AddCommand(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
-    Beenden1 = AddCommand(pop, "Beenden1", "Close", &Tmemlet::Beenden1Click);
-
+    pop->addAction(Beenden1);
     ConnectGuarded(pop, &QMenu::aboutToShow, this, FEnv.Failures, &Tmemlet::popPopup);
-    // The menu belongs to the text field: it opens on a right click there, not on the caption strip.
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pop->popup(memo->mapToGlobal(p)); });
 }
 
-void Tmemlet::BuildStateItems() {
+void Tmemlet::BuildTrayItems() {
     // One item per state: a menu ticks it before it reports the click, so the tick it has then is the state
     // asked for; the state operations tick it when the state changes otherwise.
     struct TItem {
@@ -102,6 +103,9 @@ void Tmemlet::BuildStateItems() {
         });
         it.Item = a;
     }
+    // Print and Close, which the context menu shows too.
+    Drucken1 = AddCommand(nullptr, "Drucken1", "Print", &Tmemlet::Drucken1Click);
+    Beenden1 = AddCommand(nullptr, "Beenden1", "Close", &Tmemlet::Beenden1Click);
 }
 
 void Tmemlet::FillTrayMenu(QMenu* Menu) const {
@@ -152,8 +156,11 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(memo);
 
-    BuildStateItems();
-    BuildContextMenu();
+    BuildTrayItems();
+    // The context menu is made when it first opens: most notes never need theirs.
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ContextMenu()->popup(memo->mapToGlobal(p)); });
     ConnectGuarded(spHide, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spHideClick);
     ConnectGuarded(spMinMax, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spMinMaxClick);
     ConnectGuarded(spTop, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spTopClick);

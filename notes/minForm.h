@@ -127,6 +127,8 @@ public:
     // The text field changed: the caption follows, and TextChanged is sent.
     void memoChange();
 
+    // The text field's context menu, made when it is first asked for.
+    QMenu* ContextMenu();
     // The context menu's commands (the menu is "pop"); each is named after its item.
     void popPopup();           // before the menu opens: enables what applies
     void ffnen1Click();        // "Öffnen": Open...
@@ -172,7 +174,9 @@ protected:
 private:
     void FormCreate();
     void BuildContextMenu();
-    void BuildStateItems();
+    // The items of the note's tray submenu, made with the note.
+    void BuildTrayItems();
+    // A command item of Menu, or of no menu yet when Menu is null.
     QAction* AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)());
     void FormClose();
     // The on-top state with all its indicators: button symbol and hint, and the item's tick.
@@ -199,28 +203,32 @@ private:
     QLabel* topLabel; // the caption strip's text
     QWidget* Panel2;  // the button bar on the caption strip
     // The caption buttons ("sp": speed button).
-    TSpeedButton* spHide;        // hides the note
-    TSpeedButton* spMinMax;      // folds ("minimize") or unfolds ("maximize")
-    TSpeedButton* spTop;         // on top or behind
-    TSpeedButton* spClose;       // Close, as the context menu's
-    QWidget* Panel3;             // holds the text field
-    TRichEdit* memo;             // the text field
-    QMenu* pop;                  // the text field's context menu (popup menu); separators N1 to N6
-    QAction* ffnen1;             // "Öffnen": Open...
-    QAction* Speichern1;         // "Speichern": Save...
-    QAction* Ausschneiden1;      // "Ausschneiden": Cut, the selection or else the whole text
-    QAction* Einfgen1;           // "Einfügen": Paste
-    QAction* Kopieren1;          // "Kopieren": Copy, the selection or else the whole text
-    QAction* Lschen1;            // "Löschen": Delete, the selection or else the whole text
-    QAction* Eigenschaften1;     // "Eigenschaften": the Properties submenu
-    QAction* ImmerimVordergrund; // "immer im Vordergrund": Always on top; also in the tray submenu
-    QAction* Schriftart1;        // "Schriftart": Font...
-    QAction* Farbe1;             // "Farbe": Colour... of the text field's background
-    QAction* definiereStandard1; // "definiere Standard": Define default, this note's look for new notes
-    QAction* Drucken1;           // "Drucken": Print; also in the tray submenu
-    QAction* Minimieren1;        // "Minimieren": Minimize, folds; no toggle
-    QAction* Schlieen1;          // "Schließen": Hide, hides the note; it does not close it
-    QAction* Beenden1;           // "Beenden": Close; also in the tray submenu
+    TSpeedButton* spHide;   // hides the note
+    TSpeedButton* spMinMax; // folds ("minimize") or unfolds ("maximize")
+    TSpeedButton* spTop;    // on top or behind
+    TSpeedButton* spClose;  // Close, as the context menu's
+    QWidget* Panel3;        // holds the text field
+    TRichEdit* memo;        // the text field
+    // The text field's context menu (popup menu; separators N1 to N6) and its own items: none of them until
+    // the menu is first asked for.
+    QMenu* pop = nullptr;
+    QAction* ffnen1 = nullptr;         // "Öffnen": Open...
+    QAction* Speichern1 = nullptr;     // "Speichern": Save...
+    QAction* Ausschneiden1 = nullptr;  // "Ausschneiden": Cut, the selection or else the whole text
+    QAction* Einfgen1 = nullptr;       // "Einfügen": Paste
+    QAction* Kopieren1 = nullptr;      // "Kopieren": Copy, the selection or else the whole text
+    QAction* Lschen1 = nullptr;        // "Löschen": Delete, the selection or else the whole text
+    QAction* Eigenschaften1 = nullptr; // "Eigenschaften": the Properties submenu
+    QAction* Schriftart1 = nullptr;    // "Schriftart": Font...
+    QAction* Farbe1 = nullptr;         // "Farbe": Colour... of the text field's background
+    QAction* definiereStandard1 =
+        nullptr;                    // "definiere Standard": Define default, this note's look for new notes
+    QAction* Minimieren1 = nullptr; // "Minimieren": Minimize, folds; no toggle
+    QAction* Schlieen1 = nullptr;   // "Schließen": Hide, hides the note; it does not close it
+    // In the context menu and the tray submenu both, made with the note.
+    QAction* ImmerimVordergrund; // "immer im Vordergrund": Always on top, in the context menu's Properties
+    QAction* Drucken1;           // "Drucken": Print
+    QAction* Beenden1;           // "Beenden": Close
     // The tray submenu's state items "Visible" and "Minimized" (folded).
     QAction* VisibleItem;
     QAction* FoldedItem;

@@ -46,6 +46,7 @@ private:
 };
 
 void Tmemlet::popPopup() {
+    ContextMenu();
     const bool hasText = !memo->document()->isEmpty();
     Einfgen1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     Ausschneiden1->setEnabled(hasText);

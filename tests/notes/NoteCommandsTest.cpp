@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMimeData>
@@ -37,32 +38,47 @@ protected:
 TEST_F(NoteCommandsTest, MenuInItsOrder) {
     Tmemlet* note = NewNote();
     QStringList captions;
-    for (QAction* a : Child<QMenu>(note, "pop")->actions())
+    for (QAction* a : note->ContextMenu()->actions())
         captions << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(captions, QStringList({"Open...", "Save...", "-", "Cut", "Paste", "Copy", "Delete", "-",
                                      "Properties", "-", "Print", "-", "Minimize", "Hide", "Close"}));
     QStringList properties;
-    for (QAction* a : Child<QAction>(note, "Eigenschaften1")->menu()->actions())
+    for (QAction* a : MenuItem(note, "Eigenschaften1")->menu()->actions())
         properties << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(properties, QStringList({"Always on top", "-", "Font...", "Color...", "-", "Define default"}));
+}
+
+// A note makes its context menu when the user first asks for it, on the text field, and keeps it.
+TEST_F(NoteCommandsTest, TheContextMenuIsMadeAtTheFirstRightClickOnTheText) {
+    Tmemlet* note = NewNote();
+    EXPECT_FALSE(note->findChild<QMenu*>("pop"));
+    for (int click = 0; click < 2; ++click) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                Memo(note)->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(Memo(note)->viewport(), &event);
+        QMenu* menu = note->findChild<QMenu*>("pop");
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        EXPECT_EQ(note->findChildren<QMenu*>("pop").size(), 1);
+        EXPECT_FALSE(MenuItem(note, "Speichern1")->isEnabled()) << "Save enabled for an empty text";
+        menu->close();
+    }
 }
 
 TEST_F(NoteCommandsTest, EnablingFollowsTextAndClipboard) {
     Tmemlet* note = NewNote();
     QGuiApplication::clipboard()->clear();
     note->popPopup();
-    for (QAction* a : {Child<QAction>(note, "Speichern1"), Child<QAction>(note, "Ausschneiden1"),
-                       Child<QAction>(note, "Einfgen1"), Child<QAction>(note, "Kopieren1"),
-                       Child<QAction>(note, "Lschen1")})
+    for (QAction* a : {MenuItem(note, "Speichern1"), MenuItem(note, "Ausschneiden1"),
+                       MenuItem(note, "Einfgen1"), MenuItem(note, "Kopieren1"), MenuItem(note, "Lschen1")})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_TRUE(Child<QAction>(note, "ffnen1")->isEnabled());
+    EXPECT_TRUE(MenuItem(note, "ffnen1")->isEnabled());
 
     QGuiApplication::clipboard()->setText("x");
     Memo(note)->setPlainText("text");
     note->popPopup();
-    for (QAction* a : {Child<QAction>(note, "Speichern1"), Child<QAction>(note, "Ausschneiden1"),
-                       Child<QAction>(note, "Einfgen1"), Child<QAction>(note, "Kopieren1"),
-                       Child<QAction>(note, "Lschen1")})
+    for (QAction* a : {MenuItem(note, "Speichern1"), MenuItem(note, "Ausschneiden1"),
+                       MenuItem(note, "Einfgen1"), MenuItem(note, "Kopieren1"), MenuItem(note, "Lschen1")})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
@@ -399,7 +415,7 @@ TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {
     env.IniFileName = Dir.filePath("missing/Memlets.INI").toStdString();
     Start(env);
     Tmemlet* note = NewNote();
-    Child<QAction>(note, "definiereStandard1")->trigger();
+    MenuItem(note, "definiereStandard1")->trigger();
     EXPECT_EQ(Errors,
               QStringList{QString::fromStdString("Kann nicht nach " + env.IniFileName + " schreiben.")});
 }

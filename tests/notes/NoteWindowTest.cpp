@@ -63,8 +63,8 @@ TEST_F(NoteWindowTest, FoldAndUnfoldKeepTheUnfoldedHeight) {
     EXPECT_FALSE(TrayTick(note->Tag(), "Minimized"));
 
     // The context menu's "Minimize" folds and is no toggle.
-    Child<QAction>(note, "Minimieren1")->trigger();
-    Child<QAction>(note, "Minimieren1")->trigger();
+    MenuItem(note, "Minimieren1")->trigger();
+    MenuItem(note, "Minimieren1")->trigger();
     EXPECT_TRUE(note->IsMinimized());
 }
 
@@ -101,7 +101,7 @@ TEST_F(NoteWindowTest, HideAndShowFollowTheTrayTick) {
     TrayItem(note->Tag(), "Visible")->trigger();
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(TrayTick(note->Tag(), "Visible"));
-    Child<QAction>(note, "Schlieen1")->trigger();
+    MenuItem(note, "Schlieen1")->trigger();
     EXPECT_FALSE(note->isVisible());
     EXPECT_FALSE(TrayTick(note->Tag(), "Visible"));
 }
@@ -280,7 +280,7 @@ TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
     EXPECT_EQ(closeRequested.count(), 2);
     EXPECT_TRUE(closed.isEmpty());
 
-    Child<QAction>(&note, "definiereStandard1")->trigger();
+    MenuItem(&note, "definiereStandard1")->trigger();
     EXPECT_EQ(defineDefault.count(), 1);
 
     // The font dialog runs between the two announcements, also when it is cancelled.
@@ -291,7 +291,7 @@ TEST_F(NoteWindowTest, ANoteWithoutAMainFormAnnouncesWhatHappened) {
         EXPECT_TRUE(dialogClosed.isEmpty());
         return std::nullopt;
     };
-    Child<QAction>(&note, "Schriftart1")->trigger();
+    MenuItem(&note, "Schriftart1")->trigger();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(dialogClosed.count(), 1);
 

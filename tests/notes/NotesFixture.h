@@ -180,3 +180,9 @@ template <class T> T* Child(const QObject* Owner, const char* Name) {
 
 // A note's text field.
 inline TRichEdit* Memo(const Tmemlet* Note) { return Child<TRichEdit>(Note, "memo"); }
+
+// An item of a note's context menu, which the note makes when it is first asked for.
+inline QAction* MenuItem(Tmemlet* Note, const char* Name) {
+    Note->ContextMenu();
+    return Child<QAction>(Note, Name);
+}

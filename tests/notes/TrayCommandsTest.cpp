@@ -54,7 +54,7 @@ TEST_F(TrayCommandsTest, DoubleClickOnTheIconIsNew) {
 TEST_F(TrayCommandsTest, NewTakesTheDefaultFromTheSettings) {
     TfrmMain& m = Start();
     Tmemlet* folded = m.CreateNote(Record(300, 40, 200, 14, 120, true, false, true));
-    Child<QAction>(folded, "definiereStandard1")->trigger();
+    MenuItem(folded, "definiereStandard1")->trigger();
 
     Tmemlet* fresh = m.CreateNote("neu");
     EXPECT_TRUE(fresh->IsMinimized());
