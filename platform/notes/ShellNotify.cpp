@@ -2,10 +2,12 @@
 
 #include "Forms.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -16,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 namespace {
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -112,13 +116,53 @@ private:
 
 } // namespace
 
+// Tells when a tray may have come or gone, without looking again and again. An XEmbed tray announces itself
+// by a message to the root window and goes with its window; a StatusNotifierItem tray comes and goes with its
+// watcher on the session bus, which announces its host.
+class TTrayWatch : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit TTrayWatch(std::function<void()> Changed) : FChanged(std::move(Changed)) {
+        FLater.setSingleShot(true);
+        connect(&FLater, &QTimer::timeout, this, [this] { FChanged(); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        FWatcher = new QDBusServiceWatcher(watcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(FWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TTrayWatch::Later);
+        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, QLatin1String(signal),
+                        this, SLOT(Later()));
+    }
+    ~TTrayWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+        if (Type != "xcb_generic_event_t") return false;
+        // Which message or which window it was is left to Qt, which follows the tray itself: any message to
+        // the root window and any window that goes may be the tray's, and looking once more is cheap.
+        const auto kind = static_cast<const xcb_generic_event_t*>(Message)->response_type & 0x7F;
+        if (kind == XCB_CLIENT_MESSAGE || kind == XCB_DESTROY_NOTIFY) Later();
+        return false;
+    }
+
+public slots:
+    // Once the events that came with the change have been handled, and once for many.
+    void Later() {
+        if (!FLater.isActive()) FLater.start(0);
+    }
+
+private:
+    const std::function<void()> FChanged;
+    QTimer FLater;
+    QDBusServiceWatcher* FWatcher = nullptr;
+};
+
 class TNotifyIcon : public QObject {
 public:
-    explicit TNotifyIcon(const NOTIFYICONDATA& Data) : FData(Data) {
-        // The tray may come later than we do (at login a program often starts before the panel) or go
-        // away: look again now and then, and move the icon between tray and stand-in.
-        connect(&FWatch, &QTimer::timeout, this, &TNotifyIcon::Place);
-        FWatch.start(2000);
+    explicit TNotifyIcon(const NOTIFYICONDATA& Data) : FData(Data), FWatch([this] { Place(); }) {
+        // The tray may come later than we do (at login a program often starts before the panel) or go away:
+        // the icon moves between tray and stand-in when it does.
         Place();
     }
     ~TNotifyIcon() override {
@@ -185,7 +229,7 @@ private:
     }
 
     NOTIFYICONDATA FData;
-    QTimer FWatch;
+    TTrayWatch FWatch;
     QSystemTrayIcon* FTray = nullptr;
     TTrayStandIn* FStandIn = nullptr;
 };
@@ -215,3 +259,5 @@ bool TNotificationArea::NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& 
     default: return false;
     }
 }
+
+#include "ShellNotify.moc"

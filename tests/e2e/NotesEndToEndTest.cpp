@@ -314,7 +314,7 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\n\r\n");
 }
 
-TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
+TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppearsAndAgainOnceItGoes) {
     Launch();
     const auto standIn = WaitForWindow("^Memlets V1\\.2$", SmallIcon, 15000);
     ASSERT_TRUE(standIn) << "no stand-in for the missing tray";
@@ -330,6 +330,10 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppears) {
     EXPECT_TRUE(WaitFor([] { return Windows("^Memlets V1\\.2$").isEmpty(); }, 10000))
         << "the stand-in stayed";
     EXPECT_TRUE(DockedIcon()) << "the icon did not move into the tray";
+
+    Tray.kill();
+    Tray.waitForFinished(5000);
+    EXPECT_TRUE(WaitForWindow("^Memlets V1\\.2$", SmallIcon, 10000)) << "no stand-in once the tray went";
     CloseProgram();
 }
 
@@ -353,6 +357,33 @@ TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
     QThread::msleep(10500);
     EXPECT_EQ(ReadStore(), saved);
     EXPECT_EQ(QFileInfo(Store).lastModified(), written) << "an idle program wrote the store again";
+    CloseProgram();
+}
+
+// How often the main thread of process Pid has been woken (its context switches).
+long WakeUps(qint64 Pid) {
+    QFile status(QString("/proc/%1/task/%1/status").arg(Pid));
+    long n = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:")) n += line.split(':').value(1).trimmed().toLong();
+    return n;
+}
+
+// An idle program sleeps: with its notes shown and its icon in the tray, nothing wakes it while nothing
+// happens and no change waits to be saved.
+TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
+    ASSERT_NO_FATAL_FAILURE(StartTray());
+    WriteStore("\b" + kRecA + "\r\nidle\r\n");
+    Launch();
+    ASSERT_TRUE(WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000));
+    ASSERT_TRUE(DockedIcon());
+    RoundTrip();
+    QThread::msleep(1000);
+    const long before = WakeUps(Process.processId());
+    QThread::msleep(6000);
+    EXPECT_LE(WakeUps(Process.processId()) - before, 1) << "woken while idle";
     CloseProgram();
 }
 
