@@ -4,6 +4,8 @@
 #include "uNoteRec.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 constexpr char NoteMarker = '\b';
@@ -21,14 +23,37 @@ bool NamesSystemColor(std::string_view Record) {
     return r.Color < 0 || font.Color < 0;
 }
 
-// Whether a record line holds nothing that the note made from it would not write back. Raw is the line
-// after its first character, Record the same as UTF-8.
-bool RecordLineKept(std::string_view Line, std::string_view Raw, const std::string& Record) {
-    if (Line.front() != NoteMarker) return false;
-    if (Raw.empty()) return true;
-    return Raw.size() == NoteRecordLength && NormalizedNoteRecord(Record) == Record &&
-           !NamesSystemColor(Record);
-}
+// Whether record lines hold nothing that the note made from them would not write back. The place, size and
+// states (the record's first 23 bytes) and the font and colours (the rest) are read and written each on their
+// own; the font and colours are mostly the same in every note of a store, so their answer is kept.
+class TRecordLinesKept {
+public:
+    // Raw is the line after its first character, Record the same as UTF-8.
+    bool operator()(std::string_view Line, std::string_view Raw, const std::string& Record) {
+        if (Line.front() != NoteMarker) return false;
+        if (Raw.empty()) return true;
+        if (Raw.size() != NoteRecordLength || Record.size() != NoteRecordLength) return false;
+        TNoteRecord place;
+        ParseNotePlace(Record, place);
+        if (FormatNotePlace(place).compare(0, NotePlaceLength, Record, 0, NotePlaceLength) != 0) return false;
+        const std::string_view look = std::string_view(Record).substr(NotePlaceLength);
+        auto known = FLooks.find(look);
+        if (known == FLooks.end())
+            known = FLooks
+                        .emplace(std::string(look),
+                                 NormalizedNoteRecord(Record).substr(NotePlaceLength) == look &&
+                                     !NamesSystemColor(Record))
+                        .first;
+        return known->second;
+    }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Text) const { return std::hash<std::string_view>{}(Text); }
+    };
+    std::unordered_map<std::string, bool, THash, std::equal_to<>> FLooks;
+};
 } // namespace
 
 std::string NormalizedNoteRecord(std::string_view Record) {
@@ -42,17 +67,25 @@ std::string NormalizedNoteRecord(std::string_view Record) {
 TStoreContent ParseStore(std::string_view Bytes) {
     TStoreContent store;
     // A character 0 would end the text for many readers; here it is only left out.
-    std::string data(Bytes);
-    const auto zeros = std::erase(data, '\0');
-    store.Unused = zeros > 0;
+    std::string withoutZeros;
+    std::string_view data = Bytes;
+    if (data.find('\0') != std::string_view::npos) {
+        withoutZeros = data;
+        std::erase(withoutZeros, '\0');
+        data = withoutZeros;
+        store.Unused = true;
+    }
+    // Lines split at line ends, which are ASCII: in a file that is UTF-8 as a whole, every line is.
+    const bool allUtf8 = IsValidUtf8(data);
+    TRecordLinesKept recordLineKept;
 
-    for (const std::string_view line : SplitLineViews(data)) {
-        const bool utf8 = IsValidUtf8(line);
+    ForEachLine(data, [&](std::string_view line) {
+        const bool utf8 = allUtf8 || IsValidUtf8(line);
         if (line.find(NoteMarker) != std::string_view::npos) {
             // The first character is the marker and is dropped; the rest is the record.
             const std::string_view raw = line.substr(1);
             std::string record = utf8 ? std::string(raw) : RecordFromCp1252(raw);
-            if (!RecordLineKept(line, raw, record)) store.Unused = true;
+            if (!recordLineKept(line, raw, record)) store.Unused = true;
             store.Notes.push_back({std::move(record), {}});
         } else if (store.Notes.empty()) {
             if (!IsBlankLine(line)) store.Unused = true;
@@ -64,7 +97,7 @@ TStoreContent ParseStore(std::string_view Bytes) {
                 text += Cp1252ToUtf8(line);
             text += '\n';
         }
-    }
+    });
     return store;
 }
 

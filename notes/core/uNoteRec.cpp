@@ -6,14 +6,26 @@
 #include <charconv>
 
 namespace {
-std::string PadNumber(std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
+// Value in a field of Width bytes, padded with "0" on the left, clamped to Lo..Hi, appended to Out.
+void AppendPadded(std::string& Out, std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
     Value = std::clamp(Value, Lo, Hi);
     const bool negative = Value < 0;
-    std::string digits = std::to_string(negative ? -Value : Value);
+    char digits[24];
+    const auto count = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, negative ? -Value : Value).ptr - digits);
     const std::size_t room = static_cast<std::size_t>(Width) - (negative ? 1 : 0);
-    if (digits.size() < room) digits.insert(0, room - digits.size(), '0');
-    return negative ? "-" + digits : digits;
+    if (negative) Out += '-';
+    if (count < room) Out.append(room - count, '0');
+    Out.append(digits, count);
 }
+
+std::string PadNumber(std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
+    std::string padded;
+    AppendPadded(padded, Value, Width, Lo, Hi);
+    return padded;
+}
+
+void AppendZeroPad4(std::string& Out, std::int64_t Value) { AppendPadded(Out, Value, 4, -999, 9999); }
 
 std::string_view Field(std::string_view Text, std::size_t From1, std::size_t Width) {
     const std::size_t from = From1 - 1;
@@ -70,7 +82,11 @@ std::string PadName(std::string_view Name) {
 } // namespace
 
 std::string ZeroPad2(std::int64_t Value) { return PadNumber(Value, 2, 0, 99); }
-std::string ZeroPad4(std::int64_t Value) { return PadNumber(Value, 4, -999, 9999); }
+std::string ZeroPad4(std::int64_t Value) {
+    std::string padded;
+    AppendZeroPad4(padded, Value);
+    return padded;
+}
 std::string ZeroPad10(std::int64_t Value) { return PadNumber(Value, 10, -999999999LL, 9999999999LL); }
 
 std::string BoolToFlag(bool Value) { return Value ? "1" : "0"; }
@@ -104,12 +120,18 @@ void StrToFont(TFontData& Font, std::string_view FontField) {
     Font.Pitch = TFontPitch::fpDefault;
 }
 
-std::string FormatNoteRecord(const TNoteRecord& R) {
+std::string FormatNotePlace(const TNoteRecord& R) {
     std::string rec;
     rec.reserve(NoteRecordLength);
-    rec += ZeroPad4(R.Left) + ZeroPad4(R.Top) + ZeroPad4(R.Width) + ZeroPad4(R.Height) +
-           ZeroPad4(R.NormalHeight);
-    rec += BoolToFlag(R.Minimized) + BoolToFlag(R.OnTop) + BoolToFlag(R.Visible);
+    for (const int n : {R.Left, R.Top, R.Width, R.Height, R.NormalHeight})
+        AppendZeroPad4(rec, n);
+    for (const bool flag : {R.Minimized, R.OnTop, R.Visible})
+        rec += flag ? '1' : '0';
+    return rec;
+}
+
+std::string FormatNoteRecord(const TNoteRecord& R) {
+    std::string rec = FormatNotePlace(R);
     // The font field is ours to keep 48 bytes wide whatever it was given.
     std::string font = R.FontField.substr(0, FontFieldLength);
     font.append(FontFieldLength - font.size(), ' ');
@@ -118,21 +140,23 @@ std::string FormatNoteRecord(const TNoteRecord& R) {
     return rec;
 }
 
-TNoteRecord ParseNoteRecord(std::string_view T) {
-    TNoteRecord r;
-    auto number = [&](std::size_t from, std::size_t width) {
-        return NumberOr(T, from, width, DefaultNumber(from, width));
-    };
-    r.Left = number(1, 4);
-    r.Top = number(5, 4);
-    r.Width = number(9, 4);
-    r.Height = number(13, 4);
-    r.NormalHeight = number(17, 4);
+void ParseNotePlace(std::string_view T, TNoteRecord& r) {
+    auto number = [&](std::size_t from) { return NumberOr(T, from, 4, DefaultNumber(from, 4)); };
+    r.Left = number(1);
+    r.Top = number(5);
+    r.Width = number(9);
+    r.Height = number(13);
+    r.NormalHeight = number(17);
     r.Minimized = FlagToBool(Field(T, 21, 1));
     r.OnTop = FlagToBool(Field(T, 22, 1));
     r.Visible = FlagToBool(Field(T, 23, 1));
+}
+
+TNoteRecord ParseNoteRecord(std::string_view T) {
+    TNoteRecord r;
+    ParseNotePlace(T, r);
     r.FontField = std::string(Field(T, 24, FontFieldLength));
-    r.Color = number(72, 10);
+    r.Color = NumberOr(T, 72, 10, DefaultNumber(72, 10));
     return r;
 }
 

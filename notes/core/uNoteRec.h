@@ -66,6 +66,13 @@ std::string FormatNoteRecord(const TNoteRecord& Record);
 // the same field in the default record. Bytes after the 81st are ignored.
 TNoteRecord ParseNoteRecord(std::string_view RecordText);
 
+// The place, size and states alone: the first 23 bytes of a record, which are read and written apart from the
+// font and colours that follow. FormatNotePlace gives the first 23 bytes of FormatNoteRecord; ParseNotePlace
+// reads them as ParseNoteRecord does and leaves the other fields of Record as they are.
+constexpr std::size_t NotePlaceLength = 23;
+std::string FormatNotePlace(const TNoteRecord& Record);
+void ParseNotePlace(std::string_view RecordText, TNoteRecord& Record);
+
 // What follows the record in the store: CR LF and the note's text with CR LF between lines and trailing
 // characters of code 32 and below removed. Character 8 (which starts a note in the store) and character 0
 // (which ends the store) are left out.

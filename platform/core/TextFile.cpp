@@ -3,8 +3,10 @@
 #include "SysUtils.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -15,6 +17,14 @@ bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
+        // ASCII eight bytes at a time: no byte of the word has its top bit set.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             ++i;
@@ -121,15 +131,7 @@ std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes) {
 
 std::vector<std::string_view> SplitLineViews(std::string_view Text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    const std::size_t n = Text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (Text[i] != '\r' && Text[i] != '\n') continue;
-        lines.push_back(Text.substr(start, i - start));
-        if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < n) lines.push_back(Text.substr(start));
+    ForEachLine(Text, [&lines](std::string_view Line) { lines.push_back(Line); });
     return lines;
 }
 
@@ -155,10 +157,15 @@ int WriteAll(int Fd, const char* Data, std::size_t Size) {
 std::string ReadFileBytes(const std::string& FileName) {
     const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(FileName);
-    std::string data;
-    char buf[65536];
+    // Read straight into the result, sized as the file is now; a file that grows meanwhile is read to its
+    // end.
+    struct stat st {};
+    std::string data(
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536, '\0');
+    std::size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == data.size()) data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -166,9 +173,10 @@ std::string ReadFileBytes(const std::string& FileName) {
             RaiseLastOSError(err, FileName);
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    data.resize(got);
     return data;
 }
 

@@ -29,6 +29,19 @@ std::string_view Utf8Prefix(std::string_view Utf8, std::size_t MaxBytes);
 // and a line end at the very end adds no empty line. Characters with code 0 are kept.
 std::vector<std::string_view> SplitLineViews(std::string_view Text);
 
+// Calls Visit with each line of Text, split as SplitLineViews splits it, without a list of them all.
+template <class TVisit> void ForEachLine(std::string_view Text, TVisit&& Visit) {
+    std::size_t start = 0;
+    const std::size_t n = Text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Text[i] != '\r' && Text[i] != '\n') continue;
+        Visit(Text.substr(start, i - start));
+        if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) Visit(Text.substr(start));
+}
+
 // The same, as the store reads it: a character with code 0 ends the text.
 std::vector<std::string> SplitLines(std::string_view Text);
 
