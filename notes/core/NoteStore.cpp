@@ -35,7 +35,10 @@ public:
         if (Raw.size() != NoteRecordLength || Record.size() != NoteRecordLength) return false;
         TNoteRecord place;
         ParseNotePlace(Record, place);
-        if (FormatNotePlace(place).compare(0, NotePlaceLength, Record, 0, NotePlaceLength) != 0) return false;
+        const auto written = NotePlaceBytes(place);
+        if (std::string_view(written.data(), written.size()) !=
+            std::string_view(Record).substr(0, NotePlaceLength))
+            return false;
         const std::string_view look = std::string_view(Record).substr(NotePlaceLength);
         auto known = FLooks.find(look);
         if (known == FLooks.end())

@@ -7,25 +7,27 @@
 
 namespace {
 // Value in a field of Width bytes, padded with "0" on the left, clamped to Lo..Hi, appended to Out.
-void AppendPadded(std::string& Out, std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
+// Value in a field of Width bytes (at most 11), padded with "0" on the left, clamped to Lo..Hi, written at
+// Out; gives the end of what was written.
+char* PutPadded(char* Out, std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
     Value = std::clamp(Value, Lo, Hi);
     const bool negative = Value < 0;
     char digits[24];
     const auto count = static_cast<std::size_t>(
         std::to_chars(digits, digits + sizeof digits, negative ? -Value : Value).ptr - digits);
     const std::size_t room = static_cast<std::size_t>(Width) - (negative ? 1 : 0);
-    if (negative) Out += '-';
-    if (count < room) Out.append(room - count, '0');
-    Out.append(digits, count);
+    if (negative) *Out++ = '-';
+    for (std::size_t k = count; k < room; ++k)
+        *Out++ = '0';
+    return std::copy(digits, digits + count, Out);
 }
 
 std::string PadNumber(std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
-    std::string padded;
-    AppendPadded(padded, Value, Width, Lo, Hi);
-    return padded;
+    char field[24];
+    return std::string(field, PutPadded(field, Value, Width, Lo, Hi));
 }
 
-void AppendZeroPad4(std::string& Out, std::int64_t Value) { AppendPadded(Out, Value, 4, -999, 9999); }
+char* PutZeroPad4(char* Out, std::int64_t Value) { return PutPadded(Out, Value, 4, -999, 9999); }
 
 std::string_view Field(std::string_view Text, std::size_t From1, std::size_t Width) {
     const std::size_t from = From1 - 1;
@@ -33,9 +35,12 @@ std::string_view Field(std::string_view Text, std::size_t From1, std::size_t Wid
     return Text.substr(from, Width);
 }
 
-int NumberOr(std::string_view Text, std::size_t From1, std::size_t Width, int Fallback) {
+int DefaultNumber(std::size_t From1, std::size_t Width);
+
+// The number in a field, or the default record's number in the same field when it holds none.
+int NumberOr(std::string_view Text, std::size_t From1, std::size_t Width, std::size_t DefaultFrom1) {
     std::int64_t v;
-    if (!ReadNumber(Field(Text, From1, Width), v)) return Fallback;
+    if (!ReadNumber(Field(Text, From1, Width), v)) return DefaultNumber(DefaultFrom1, Width);
     return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
@@ -82,11 +87,7 @@ std::string PadName(std::string_view Name) {
 } // namespace
 
 std::string ZeroPad2(std::int64_t Value) { return PadNumber(Value, 2, 0, 99); }
-std::string ZeroPad4(std::int64_t Value) {
-    std::string padded;
-    AppendZeroPad4(padded, Value);
-    return padded;
-}
+std::string ZeroPad4(std::int64_t Value) { return PadNumber(Value, 4, -999, 9999); }
 std::string ZeroPad10(std::int64_t Value) { return PadNumber(Value, 10, -999999999LL, 9999999999LL); }
 
 std::string BoolToFlag(bool Value) { return Value ? "1" : "0"; }
@@ -111,27 +112,35 @@ std::string FontToStr(const TFontData& Font) {
 void StrToFont(TFontData& Font, std::string_view FontField) {
     FontField = FontField.substr(0, FontFieldLength);
     Font.Name = CleanName(Field(FontField, 1, FontNameLength));
-    Font.Size = NumberOr(FontField, 33, 2, DefaultNumber(56, 2));
+    Font.Size = NumberOr(FontField, 33, 2, 56);
     Font.Bold = FlagToBool(Field(FontField, 35, 1));
     Font.Italic = FlagToBool(Field(FontField, 36, 1));
     Font.Underline = FlagToBool(Field(FontField, 37, 1));
     Font.StrikeOut = FlagToBool(Field(FontField, 38, 1));
-    Font.Color = NumberOr(FontField, 39, 10, DefaultNumber(62, 10));
+    Font.Color = NumberOr(FontField, 39, 10, 62);
     Font.Pitch = TFontPitch::fpDefault;
 }
 
-std::string FormatNotePlace(const TNoteRecord& R) {
-    std::string rec;
-    rec.reserve(NoteRecordLength);
+std::array<char, NotePlaceLength> NotePlaceBytes(const TNoteRecord& R) {
+    std::array<char, NotePlaceLength> place;
+    char* out = place.data();
     for (const int n : {R.Left, R.Top, R.Width, R.Height, R.NormalHeight})
-        AppendZeroPad4(rec, n);
+        out = PutZeroPad4(out, n);
     for (const bool flag : {R.Minimized, R.OnTop, R.Visible})
-        rec += flag ? '1' : '0';
-    return rec;
+        *out++ = flag ? '1' : '0';
+    return place;
+}
+
+std::string FormatNotePlace(const TNoteRecord& R) {
+    const auto place = NotePlaceBytes(R);
+    return std::string(place.begin(), place.end());
 }
 
 std::string FormatNoteRecord(const TNoteRecord& R) {
-    std::string rec = FormatNotePlace(R);
+    std::string rec;
+    rec.reserve(NoteRecordLength);
+    const auto place = NotePlaceBytes(R);
+    rec.append(place.begin(), place.end());
     // The font field is ours to keep 48 bytes wide whatever it was given.
     std::string font = R.FontField.substr(0, FontFieldLength);
     font.append(FontFieldLength - font.size(), ' ');
@@ -141,7 +150,7 @@ std::string FormatNoteRecord(const TNoteRecord& R) {
 }
 
 void ParseNotePlace(std::string_view T, TNoteRecord& r) {
-    auto number = [&](std::size_t from) { return NumberOr(T, from, 4, DefaultNumber(from, 4)); };
+    auto number = [&](std::size_t from) { return NumberOr(T, from, 4, from); };
     r.Left = number(1);
     r.Top = number(5);
     r.Width = number(9);
@@ -156,7 +165,7 @@ TNoteRecord ParseNoteRecord(std::string_view T) {
     TNoteRecord r;
     ParseNotePlace(T, r);
     r.FontField = std::string(Field(T, 24, FontFieldLength));
-    r.Color = NumberOr(T, 72, 10, DefaultNumber(72, 10));
+    r.Color = NumberOr(T, 72, 10, 72);
     return r;
 }
 

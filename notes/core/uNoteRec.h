@@ -10,6 +10,7 @@
 
 #include "FontData.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,7 @@ TNoteRecord ParseNoteRecord(std::string_view RecordText);
 // reads them as ParseNoteRecord does and leaves the other fields of Record as they are.
 constexpr std::size_t NotePlaceLength = 23;
 std::string FormatNotePlace(const TNoteRecord& Record);
+std::array<char, NotePlaceLength> NotePlaceBytes(const TNoteRecord& Record);
 void ParseNotePlace(std::string_view RecordText, TNoteRecord& Record);
 
 // What follows the record in the store: CR LF and the note's text with CR LF between lines and trailing

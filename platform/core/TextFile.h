@@ -2,6 +2,7 @@
 // and whole-file replacement that never leaves half a file behind.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,18 @@ std::vector<std::string_view> SplitLineViews(std::string_view Text);
 
 // Calls Visit with each line of Text, split as SplitLineViews splits it, without a list of them all.
 template <class TVisit> void ForEachLine(std::string_view Text, TVisit&& Visit) {
-    std::size_t start = 0;
     const std::size_t n = Text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (Text[i] != '\r' && Text[i] != '\n') continue;
-        Visit(Text.substr(start, i - start));
-        if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
-        start = i + 1;
+    // The next CR and the next LF, each looked for only once it has been passed.
+    std::size_t cr = Text.find('\r');
+    std::size_t lf = Text.find('\n');
+    std::size_t start = 0;
+    while (start < n) {
+        const std::size_t end = std::min(cr, lf);
+        if (end == std::string_view::npos) break;
+        Visit(Text.substr(start, end - start));
+        start = end + (end == cr && lf == end + 1 ? 2 : 1);
+        if (cr < start) cr = Text.find('\r', start);
+        if (lf < start) lf = Text.find('\n', start);
     }
     if (start < n) Visit(Text.substr(start));
 }
