@@ -484,6 +484,9 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     for (int attempt = 0; attempt < 3 && !open; ++attempt) {
         RunTool("xdotool", {"key", "Escape", "key", "Escape"});
         if (!menusOpen(0)) continue;
+        // The empty note takes the focus first: keys that come before its menu does land in it, not in the
+        // folded note, shown last, whose text must stay as it is.
+        Click(note->Geometry.topLeft() + QPoint(100, 60), 1);
         Click(note->Geometry.topLeft() + QPoint(100, 60), 3);
         if (!menusOpen(1)) continue;
         QThread::msleep(200);
