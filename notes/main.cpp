@@ -24,6 +24,10 @@ void PreferX11OnWayland() {
 
 int main(int argc, char** argv) {
     PreferX11OnWayland();
+    // An inactive note drops its pixels once drawn and draws them again when asked (IdlePixels.h). Through
+    // shared memory each drawing would make and remove a shared segment, a round trip to the display and a
+    // page-table flush; a note's pixels are few enough to go over the connection.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     TApplication app(argc, argv, TFailureBox{QLatin1String(kProgramTitle)});
     QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.memlets.Memlets"));

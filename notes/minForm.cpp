@@ -288,8 +288,11 @@ void Tmemlet::BringBack() {
 
 void Tmemlet::ShowNote() {
     VisibleItem->setChecked(true);
+    // A window made for this first showing lies above the others already; raising it would only cost the
+    // display another restacking of every window.
+    const bool madeNow = !windowHandle();
     show();
-    raise();
+    if (!madeNow) raise();
 }
 
 void Tmemlet::HideNote() {
