@@ -125,7 +125,7 @@ public:
     explicit TTrayWatch(std::function<void()> Changed) : FChanged(std::move(Changed)) {
         FLater.setSingleShot(true);
         connect(&FLater, &QTimer::timeout, this, [this] { FChanged(); });
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
         const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return;
@@ -135,7 +135,9 @@ public:
             bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, QLatin1String(signal),
                         this, SLOT(Later()));
     }
-    ~TTrayWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~TTrayWatch() override {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
         if (Type != "xcb_generic_event_t") return false;
