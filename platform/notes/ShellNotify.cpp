@@ -141,8 +141,9 @@ public:
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
         if (Type != "xcb_generic_event_t") return false;
-        // Which message or which window it was is left to Qt, which follows the tray itself: any message to
-        // the root window and any window that goes may be the tray's, and looking once more is cheap.
+        // Which message or which window it was is left to Qt, which follows the tray itself: any client
+        // message may be a tray's announcement and any window that goes may be the tray's, and looking once
+        // more is cheap.
         const auto kind = static_cast<const xcb_generic_event_t*>(Message)->response_type & 0x7F;
         if (kind == XCB_CLIENT_MESSAGE || kind == XCB_DESTROY_NOTIFY) Later();
         return false;
