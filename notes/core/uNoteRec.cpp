@@ -87,7 +87,10 @@ std::string PadName(std::string_view Name) {
 } // namespace
 
 std::string ZeroPad2(std::int64_t Value) { return PadNumber(Value, 2, 0, 99); }
-std::string ZeroPad4(std::int64_t Value) { return PadNumber(Value, 4, -999, 9999); }
+std::string ZeroPad4(std::int64_t Value) {
+    char field[4];
+    return std::string(field, PutZeroPad4(field, Value));
+}
 std::string ZeroPad10(std::int64_t Value) { return PadNumber(Value, 10, -999999999LL, 9999999999LL); }
 
 std::string BoolToFlag(bool Value) { return Value ? "1" : "0"; }
@@ -129,11 +132,6 @@ std::array<char, NotePlaceLength> NotePlaceBytes(const TNoteRecord& R) {
     for (const bool flag : {R.Minimized, R.OnTop, R.Visible})
         *out++ = flag ? '1' : '0';
     return place;
-}
-
-std::string FormatNotePlace(const TNoteRecord& R) {
-    const auto place = NotePlaceBytes(R);
-    return std::string(place.begin(), place.end());
 }
 
 std::string FormatNoteRecord(const TNoteRecord& R) {

@@ -68,10 +68,9 @@ std::string FormatNoteRecord(const TNoteRecord& Record);
 TNoteRecord ParseNoteRecord(std::string_view RecordText);
 
 // The place, size and states alone: the first 23 bytes of a record, which are read and written apart from the
-// font and colours that follow. FormatNotePlace gives the first 23 bytes of FormatNoteRecord; ParseNotePlace
+// font and colours that follow. NotePlaceBytes gives the first 23 bytes of FormatNoteRecord; ParseNotePlace
 // reads them as ParseNoteRecord does and leaves the other fields of Record as they are.
 constexpr std::size_t NotePlaceLength = 23;
-std::string FormatNotePlace(const TNoteRecord& Record);
 std::array<char, NotePlaceLength> NotePlaceBytes(const TNoteRecord& Record);
 void ParseNotePlace(std::string_view RecordText, TNoteRecord& Record);
 
