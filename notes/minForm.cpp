@@ -157,7 +157,8 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     fill->addWidget(memo);
 
     BuildTrayItems();
-    // The context menu is made when it first opens: most notes never need theirs.
+    // The context menu is made when it first opens: most notes never need theirs. It belongs to the text
+    // field: it opens on a right click there, not on the caption strip.
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ContextMenu()->popup(memo->mapToGlobal(p)); });

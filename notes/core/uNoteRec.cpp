@@ -6,7 +6,6 @@
 #include <charconv>
 
 namespace {
-// Value in a field of Width bytes, padded with "0" on the left, clamped to Lo..Hi, appended to Out.
 // Value in a field of Width bytes (at most 11), padded with "0" on the left, clamped to Lo..Hi, written at
 // Out; gives the end of what was written.
 char* PutPadded(char* Out, std::int64_t Value, int Width, std::int64_t Lo, std::int64_t Hi) {
