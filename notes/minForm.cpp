@@ -6,12 +6,12 @@
 #include "IdlePixels.h"
 #include "Menus.h"
 #include "NoteFrame.h"
+#include "NoteText.h"
 #include "RichEdit.h"
 #include "uNoteRec.h"
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -150,23 +150,18 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setGeometry(0, 14, 224, 73);
-    memo = new TRichEdit(Panel3);
+    memo = new TNoteText(Panel3);
     memo->setObjectName(QStringLiteral("memo"));
-    auto* fill = new QHBoxLayout(Panel3);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(memo);
 
     BuildTrayItems();
     // The context menu is made when it first opens: most notes never need theirs. It belongs to the text
     // field: it opens on a right click there, not on the caption strip.
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { ContextMenu()->popup(memo->mapToGlobal(p)); });
+    connect(memo, &TNoteText::ContextMenuRequested, this, [this](QPoint Pos) { ContextMenu()->popup(Pos); });
     ConnectGuarded(spHide, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spHideClick);
     ConnectGuarded(spMinMax, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spMinMaxClick);
     ConnectGuarded(spTop, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::spTopClick);
     ConnectGuarded(spClose, &QAbstractButton::clicked, this, FEnv.Failures, &Tmemlet::Beenden1Click);
-    ConnectGuarded(memo, &QPlainTextEdit::textChanged, this, FEnv.Failures, &Tmemlet::memoChange);
+    ConnectGuarded(memo, &TNoteText::TextChanged, this, FEnv.Failures, &Tmemlet::memoChange);
 
     FormCreate();
     // A note is seldom drawn again: it keeps no copy of its pixels unless it is the active window, whose
@@ -217,6 +212,7 @@ void Tmemlet::FormResize() {
     topLabel->setVisible(l.LabelWidth > 0);
     if (l.LabelWidth > 0) topLabel->resize(l.LabelWidth, NoteLabelHeight);
     Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
+    memo->setGeometry(0, 0, l.BodyWidth, l.BodyHeight);
     FInLayout = false;
     if (!FIsMinimized) FNormalHeight = H;
 }
@@ -291,7 +287,7 @@ void Tmemlet::ShowNote() {
     VisibleItem->setChecked(true);
     // A window made for this first showing lies above the others already; raising it would only cost the
     // display another restacking of every window.
-    const bool madeNow = !windowHandle();
+    const bool madeNow = !testAttribute(Qt::WA_WState_Created);
     show();
     if (!madeNow) raise();
 }
@@ -336,7 +332,7 @@ void Tmemlet::memoChange() {
 
 QString Tmemlet::Caption() const { return topLabel->text(); }
 QString Tmemlet::Text() const { return memo->Text(); }
-void Tmemlet::SetText(const QString& Text) { memo->setPlainText(Text); }
+void Tmemlet::SetText(const QString& Text) { memo->SetText(Text); }
 
 TNoteRecord Tmemlet::Record() const {
     TNoteRecord r;

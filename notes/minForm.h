@@ -20,7 +20,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
-class TRichEdit;
+class TNoteText;
 struct TNoteRecord;
 
 // How a window stacks: fsStayOnTop above other windows, fsNormal among them. A note is never an MDI window.
@@ -208,7 +208,7 @@ private:
     TSpeedButton* spTop;    // on top or behind
     TSpeedButton* spClose;  // Close, as the context menu's
     QWidget* Panel3;        // holds the text field
-    TRichEdit* memo;        // the text field
+    TNoteText* memo;        // the text area, which makes the text field when the user first needs it
     // The text field's context menu (popup menu; separators N1 to N6) and its own items: none of them until
     // the menu is first asked for.
     QMenu* pop = nullptr;

@@ -2,6 +2,7 @@
 #include "minForm.h"
 
 #include "Dialogs.h"
+#include "NoteText.h"
 #include "PrinterText.h"
 #include "RichEdit.h"
 #include "TextFile.h"
@@ -47,7 +48,7 @@ private:
 
 void Tmemlet::popPopup() {
     ContextMenu();
-    const bool hasText = !memo->document()->isEmpty();
+    const bool hasText = !memo->Text().isEmpty();
     Einfgen1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     Ausschneiden1->setEnabled(hasText);
     Kopieren1->setEnabled(hasText);
@@ -56,37 +57,37 @@ void Tmemlet::popPopup() {
 }
 
 void Tmemlet::Ausschneiden1Click() {
-    if (!memo->textCursor().hasSelection()) memo->selectAll();
-    memo->cut();
+    if (!memo->Field()->textCursor().hasSelection()) memo->Field()->selectAll();
+    memo->Field()->cut();
 }
 
 void Tmemlet::Kopieren1Click() {
-    QTextCursor cursor = memo->textCursor();
+    QTextCursor cursor = memo->Field()->textCursor();
     const int start = cursor.selectionStart();
-    if (!cursor.hasSelection()) memo->selectAll();
-    memo->copy();
+    if (!cursor.hasSelection()) memo->Field()->selectAll();
+    memo->Field()->copy();
     cursor.setPosition(start);
-    memo->setTextCursor(cursor);
+    memo->Field()->setTextCursor(cursor);
 }
 
 void Tmemlet::Einfgen1Click() {
-    const int start = memo->textCursor().selectionStart();
-    memo->paste();
+    const int start = memo->Field()->textCursor().selectionStart();
+    memo->Field()->paste();
     // Whatever came in takes the note's own appearance: no character format of its own survives.
-    QTextCursor all(memo->document());
+    QTextCursor all(memo->Field()->document());
     all.select(QTextCursor::Document);
     all.setCharFormat(QTextCharFormat());
-    QTextCursor caret(memo->document());
+    QTextCursor caret(memo->Field()->document());
     caret.setPosition(start);
-    memo->setTextCursor(caret);
+    memo->Field()->setTextCursor(caret);
 }
 
 void Tmemlet::Lschen1Click() {
-    QTextCursor cursor = memo->textCursor();
+    QTextCursor cursor = memo->Field()->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     else
-        memo->clear();
+        memo->Field()->clear();
 }
 
 void Tmemlet::ffnen1Click() {
@@ -98,7 +99,7 @@ void Tmemlet::ffnen1Click() {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.remove(QChar(0));
-    memo->setPlainText(text);
+    memo->SetText(text);
 }
 
 void Tmemlet::Speichern1Click() {

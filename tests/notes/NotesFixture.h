@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Menus.h"
+#include "NoteText.h"
 #include "RawFile.h"
 #include "RichEdit.h"
 #include "Unit1.h"
@@ -178,8 +179,8 @@ template <class T> T* Child(const QObject* Owner, const char* Name) {
     return child;
 }
 
-// A note's text field.
-inline TRichEdit* Memo(const Tmemlet* Note) { return Child<TRichEdit>(Note, "memo"); }
+// A note's text field, made now as the user would make it by reaching for the text.
+inline TRichEdit* Memo(const Tmemlet* Note) { return Child<TNoteText>(Note, "memo")->Field(); }
 
 // An item of a note's context menu, which the note makes when it is first asked for.
 inline QAction* MenuItem(Tmemlet* Note, const char* Name) {

@@ -1,0 +1,177 @@
+#include "NoteText.h"
+
+#include "RichEdit.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <utility>
+
+namespace {
+// The last version given to an area's drawing; an area's first is above every earlier one.
+quint64 LastVersion = 0;
+
+// The one field that draws every area that has no field of its own, and the version of the area it holds.
+struct TDrawer {
+    TRichEdit* Field = nullptr;
+    quint64 Version = 0;
+};
+
+TDrawer& Drawer() {
+    static TDrawer drawer;
+    if (!drawer.Field) {
+        drawer.Field = new TRichEdit;
+        drawer.Field->setObjectName(QStringLiteral("noteTextDrawer"));
+        // Shown, though never on the screen: a field lays out its text and scroll bar as shown only while it
+        // is shown (one that is not reckons every line of its text as one that the scroll bar must reach).
+        drawer.Field->setWindowFlags(Qt::Tool);
+        drawer.Field->setAttribute(Qt::WA_DontShowOnScreen);
+        drawer.Field->show();
+        // A widget may not outlive the application: the drawing field goes as the application ends.
+        qAddPostRoutine([] {
+            TDrawer& d = Drawer();
+            delete std::exchange(d.Field, nullptr);
+            d.Version = 0;
+        });
+    }
+    return drawer;
+}
+
+} // namespace
+
+TNoteText::TNoteText(QWidget* Parent) : QWidget(Parent) {
+    // The field's own pointer shape, before the field is there.
+    setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    Changed();
+}
+
+const TFontData& TNoteText::Font() const { return FField ? FField->Font() : FFont; }
+
+void TNoteText::SetFont(const TFontData& Font) {
+    if (FField) return FField->SetFont(Font);
+    FFont = Font;
+    Changed();
+}
+
+TColor TNoteText::Color() const { return FField ? FField->Color() : FColor; }
+
+void TNoteText::SetColor(TColor Color) {
+    if (FField) return FField->SetColor(Color);
+    FColor = Color;
+    Changed();
+}
+
+QString TNoteText::Text() const { return FField ? FField->Text() : FTyped; }
+
+void TNoteText::SetText(const QString& Text) {
+    if (FField) return FField->setPlainText(Text);
+    FGiven = Text;
+    Changed();
+    // What the field makes of the text (its line breaks, say) is what Text() returns.
+    FTyped = Drawn()->Text();
+    emit TextChanged();
+}
+
+QStringList TNoteText::Lines() const { return (FField ? FField : Drawn())->Lines(); }
+
+QString TNoteText::FirstLine() const { return (FField ? FField : Drawn())->FirstLine(); }
+
+TRichEdit* TNoteText::Field() {
+    if (FField) return FField;
+    auto* field = new TRichEdit(this);
+    field->setObjectName(QStringLiteral("memoField"));
+    field->setGeometry(rect());
+    // Shown empty, at its size, before the text comes: a field that takes its text while it is too small
+    // keeps the scroll bar that the text then needed, and wraps it narrower than the area draws it.
+    field->show();
+    field->SetFont(FFont);
+    field->SetColor(FColor);
+    field->setPlainText(FGiven);
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(field, &QWidget::customContextMenuRequested, this,
+            [this](QPoint Pos) { emit ContextMenuRequested(FField->mapToGlobal(Pos)); });
+    connect(field, &QPlainTextEdit::textChanged, this, &TNoteText::TextChanged);
+    FField = field;
+    FGiven = QString();
+    FTyped = QString();
+    return field;
+}
+
+bool TNoteText::event(QEvent* E) {
+    switch (E->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        if (!FField) Changed();
+        break;
+    // The user reaches for the text: the field is made before the event goes on, so that the focus a
+    // window activation gives, or the click that follows the pointer, finds it.
+    case QEvent::Enter:
+    case QEvent::WindowActivate:
+    case QEvent::Wheel: Field(); break;
+    // A drag: the field is made, and Qt gives the drag to it at its next move. This area takes no drop.
+    case QEvent::DragEnter:
+        Field();
+        E->ignore();
+        return true;
+    // The press that made the field, and the rest of it, go to the field's part under the pointer: Qt sends
+    // the moves and the release of a press to where it began.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        Field();
+        FPressTarget = FField->childAt(static_cast<QMouseEvent*>(E)->position().toPoint());
+        if (!FPressTarget) FPressTarget = FField;
+        [[fallthrough]];
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (PassOn(E, static_cast<QMouseEvent*>(E)->position())) return true;
+        break;
+    default: break;
+    }
+    return QWidget::event(E);
+}
+
+bool TNoteText::PassOn(QEvent* E, QPointF Pos) {
+    // What the field's parts leave comes back up to the area: it is not passed on again.
+    if (FPassing || !FPressTarget) return false;
+    const QScopedValueRollback passing(FPassing, true);
+    const auto* mouse = static_cast<QMouseEvent*>(E);
+    QWidget* target = FPressTarget;
+    QMouseEvent passed(mouse->type(), target->mapFrom(this, Pos), mouse->scenePosition(),
+                       mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                       mouse->pointingDevice());
+    QCoreApplication::sendEvent(target, &passed);
+    if (E->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) FPressTarget = nullptr;
+    E->setAccepted(passed.isAccepted());
+    return true;
+}
+
+void TNoteText::paintEvent(QPaintEvent* E) {
+    if (FField) return;
+    QPainter painter(this);
+    Drawn()->render(&painter, QPoint(), E->region(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+void TNoteText::resizeEvent(QResizeEvent*) {
+    if (FField) FField->setGeometry(rect());
+}
+
+TRichEdit* TNoteText::Drawn() const {
+    TDrawer& drawer = Drawer();
+    if (drawer.Version != FVersion) {
+        drawer.Field->setPalette(palette());
+        drawer.Field->SetFont(FFont);
+        drawer.Field->SetColor(FColor);
+        drawer.Field->setPlainText(FGiven);
+        drawer.Version = FVersion;
+    }
+    drawer.Field->resize(size());
+    return drawer.Field;
+}
+
+void TNoteText::Changed() {
+    FVersion = ++LastVersion;
+    update();
+}

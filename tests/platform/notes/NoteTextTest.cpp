@@ -1,0 +1,184 @@
+// A note's text area: until the user reaches for the text it has no field of its own, yet it shows, reads
+// and counts the text exactly as its field then does.
+#include "NoteText.h"
+
+#include "RichEdit.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// A shown window with the area in it, at Size, with Text in Font on Color. The window is active before the
+// area comes into it: the activation has not made the field.
+struct TArea {
+    std::unique_ptr<QWidget> Window = std::make_unique<QWidget>();
+    TNoteText* Area = nullptr;
+
+    TArea(const QString& Text, QSize Size = {192, 100}, const TFontData& Font = {}, TColor Color = clWindow) {
+        Window->resize(Size + QSize(20, 20));
+        Window->show();
+        QApplication::processEvents();
+        Area = new TNoteText(Window.get());
+        Area->setGeometry(QRect(QPoint(10, 10), Size));
+        Area->SetFont(Font);
+        Area->SetColor(Color);
+        Area->SetText(Text);
+        Area->show();
+    }
+};
+
+TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
+    TFontData font;
+    font.Name = Name;
+    font.Size = Size;
+    font.Color = Color;
+    return font;
+}
+
+const QString LongFirstLine = "a first line long enough to wrap twice in a field this narrow\nsecond";
+const QString Overflowing = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16";
+} // namespace
+
+TEST(NoteTextTest, DrawsWhatItsFieldThenShows) {
+    const struct {
+        const char* Name;
+        QString Text;
+        QSize Size;
+        TFontData Font;
+        TColor Color;
+    } cases[] = {
+        {"four lines", "Note 1\nsome text\na third\nand a fourth", {192, 100}, {}, clWindow},
+        {"a wrapped first line", LongFirstLine, {120, 100}, Font("DejaVu Serif", 10), 0x80FFFF},
+        {"more lines than fit: a scroll bar",
+         Overflowing,
+         {192, 80},
+         Font("DejaVu Sans", 9, 0x0000FF),
+         0xFFFFFF},
+        {"empty", "", {100, 40}, Font("DejaVu Sans Mono", 12), clInactiveCaption},
+        {"tabs and more than ASCII", "Grüße\tund €\n\ttab", {192, 100}, Font("DejaVu Sans", 11), 0xE0E0FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea a(c.Text, c.Size, c.Font, c.Color);
+        QApplication::processEvents();
+        const QImage drawn = a.Area->grab().toImage();
+        ASSERT_EQ(a.Area->MadeField(), nullptr);
+
+        TRichEdit* field = a.Area->Field();
+        QApplication::processEvents();
+        EXPECT_EQ(field->geometry(), a.Area->rect());
+        EXPECT_EQ(field->Font(), c.Font);
+        EXPECT_EQ(field->Color(), c.Color);
+        EXPECT_TRUE(field->isVisible());
+        const QImage shown = a.Area->grab().toImage();
+        EXPECT_TRUE(drawn == shown) << "the area drew other pixels than its field shows";
+    }
+}
+
+TEST(NoteTextTest, ReadsTheTextAsItsFieldDoes) {
+    const struct {
+        const char* Name;
+        QString Text;
+    } cases[] = {
+        {"plain lines", "one\ntwo\n"},
+        {"Windows and old Mac line ends", "one\r\ntwo\rthree"},
+        {"line and paragraph separators",
+         QString("one") + QChar::LineSeparator + "two" + QChar::ParagraphSeparator},
+        {"a first line that wraps", LongFirstLine},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea a(c.Text, {120, 100});
+        const QString text = a.Area->Text();
+        const QString first = a.Area->FirstLine();
+        const QStringList lines = a.Area->Lines();
+        ASSERT_EQ(a.Area->MadeField(), nullptr);
+        a.Area->Field();
+        EXPECT_EQ(text, a.Area->Text());
+        EXPECT_EQ(first, a.Area->FirstLine());
+        EXPECT_EQ(lines, a.Area->Lines());
+    }
+    // A wrapped first line is its first shown part, at the area's width.
+    TArea narrow(LongFirstLine, {120, 100});
+    EXPECT_LT(narrow.Area->FirstLine().size(), LongFirstLine.indexOf('\n'));
+    EXPECT_GT(narrow.Area->Lines().size(), 2);
+}
+
+TEST(NoteTextTest, AnnouncesEveryChangeOfTheText) {
+    TArea a("before");
+    QSignalSpy changed(a.Area, &TNoteText::TextChanged);
+    a.Area->SetText("set before the field is made");
+    EXPECT_EQ(changed.count(), 1);
+    TRichEdit* field = a.Area->Field();
+    EXPECT_EQ(changed.count(), 1) << "making the field changes no text";
+    EXPECT_EQ(field->toPlainText(), "set before the field is made");
+    QTest::keyClick(field, 'x');
+    EXPECT_EQ(changed.count(), 2);
+    a.Area->SetText("set in the field");
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(a.Area->Text(), "set in the field");
+}
+
+TEST(NoteTextTest, TheFieldIsMadeWhenTheUserReachesForTheTextAndNotBefore) {
+    const QPoint inside(30, 8);
+    const struct {
+        const char* Name;
+        std::function<void(TNoteText*)> Reach;
+    } cases[] = {
+        {"the pointer comes over it",
+         [&](TNoteText* Area) {
+             QEnterEvent enter(inside, Area->mapTo(Area->window(), inside), Area->mapToGlobal(inside));
+             QApplication::sendEvent(Area, &enter);
+         }},
+        {"its window becomes the active one",
+         [](TNoteText* Area) {
+             QEvent activate(QEvent::WindowActivate);
+             QApplication::sendEvent(Area, &activate);
+         }},
+        {"a click", [&](TNoteText* Area) { QTest::mouseClick(Area, Qt::LeftButton, {}, inside); }},
+        {"something is dragged onto it",
+         [&](TNoteText* Area) {
+             QMimeData data;
+             data.setText("dropped");
+             QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(Area, &enter);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea a("some text on one line");
+        // Shown, drawn, read and counted: still no field.
+        QApplication::processEvents();
+        a.Area->grab();
+        a.Area->FirstLine();
+        a.Area->Lines();
+        ASSERT_EQ(a.Area->MadeField(), nullptr);
+        c.Reach(a.Area);
+        EXPECT_NE(a.Area->MadeField(), nullptr);
+    }
+}
+
+TEST(NoteTextTest, TheClickThatMadeTheFieldReachesIt) {
+    // The caret goes where the text was clicked, not to its start; a drag from there selects.
+    TArea a("abcdefghij");
+    const QPoint end(a.Area->width() - 5, 8);
+    QTest::mouseClick(a.Area, Qt::LeftButton, {}, end);
+    ASSERT_NE(a.Area->MadeField(), nullptr);
+    EXPECT_EQ(a.Area->MadeField()->textCursor().position(), 10);
+
+    TArea dragged("abcdefghij");
+    QTest::mousePress(dragged.Area, Qt::LeftButton, {}, QPoint(3, 8));
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), dragged.Area->mapToGlobal(QPointF(end)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(dragged.Area, &move);
+    QTest::mouseRelease(dragged.Area, Qt::LeftButton, {}, end);
+    EXPECT_EQ(dragged.Area->MadeField()->textCursor().selectedText(), "abcdefghij");
+}
