@@ -152,7 +152,7 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
 }
 
-Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
+Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional<QString>& Text) {
     const int n = ++FNextNumber;
     auto owned = std::make_unique<Tmemlet>(n, TNoteEnv{FEnv.Dialogs, FEnv.Failures, FEnv.PrintToFile});
     Tmemlet* note = owned.get();
@@ -165,6 +165,7 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText) {
     const TNoteRecord r = ParseNoteRecord(text);
     note->TakeRecord(r);
     AddNoteMenu(note);
+    if (Text) note->SetText(*Text);
 
     if (isNew) MoveOffOtherNotes(note);
     note->setGeometry(KeptInReach(note->geometry(), ScreenGeometries()));

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,9 @@ public:
     std::vector<Tmemlet*> Notes() const;
 
     // Creates a note from a record; NewNoteRecord asks for a new note in the default appearance. A note whose
-    // caption strip no screen shows is brought within reach (KeptInReach).
-    Tmemlet* CreateNote(const std::string& RecordText);
+    // caption strip no screen shows is brought within reach (KeptInReach). Text, when given, is the note's
+    // text before it shows: it is drawn once, with its text.
+    Tmemlet* CreateNote(const std::string& RecordText, const std::optional<QString>& Text = std::nullopt);
     // Brings every note whose caption strip none of Screens shows within reach; the program does this
     // whenever a screen is added, removed or changes its size.
     void KeepNotesInReach(const std::vector<QRect>& Screens);

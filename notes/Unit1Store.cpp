@@ -28,7 +28,7 @@ void TfrmMain::LoadNotes() {
     }
     const TStoreContent store = ParseStore(bytes);
     for (const TStoredNote& stored : store.Notes) {
-        CreateNote(stored.Record)->SetText(QString::fromStdString(stored.Text));
+        CreateNote(stored.Record, QString::fromStdString(stored.Text));
     }
     if (store.Unused) {
         FStoreUnread = true;

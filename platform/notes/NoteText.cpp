@@ -17,6 +17,8 @@ quint64 LastVersion = 0;
 struct TDrawer {
     TRichEdit* Field = nullptr;
     quint64 Version = 0;
+    // The palette it was last given, which its own colours then changed.
+    qint64 Palette = 0;
 };
 
 TDrawer& Drawer() {
@@ -34,6 +36,7 @@ TDrawer& Drawer() {
             TDrawer& d = Drawer();
             delete std::exchange(d.Field, nullptr);
             d.Version = 0;
+            d.Palette = 0;
         });
     }
     return drawer;
@@ -161,9 +164,14 @@ void TNoteText::resizeEvent(QResizeEvent*) {
 TRichEdit* TNoteText::Drawn() const {
     TDrawer& drawer = Drawer();
     if (drawer.Version != FVersion) {
-        drawer.Field->setPalette(palette());
-        drawer.Field->SetFont(FFont);
-        drawer.Field->SetColor(FColor);
+        // Most notes look alike: the drawing field takes a palette, font or colour only when it differs.
+        const bool newPalette = drawer.Palette != palette().cacheKey();
+        if (newPalette) {
+            drawer.Field->setPalette(palette());
+            drawer.Palette = palette().cacheKey();
+        }
+        if (newPalette || !(drawer.Field->Font() == FFont)) drawer.Field->SetFont(FFont);
+        if (newPalette || drawer.Field->Color() != FColor) drawer.Field->SetColor(FColor);
         drawer.Field->setPlainText(FGiven);
         drawer.Version = FVersion;
     }
