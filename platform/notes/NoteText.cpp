@@ -2,6 +2,8 @@
 
 #include "RichEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -42,9 +44,35 @@ TDrawer& Drawer() {
     return drawer;
 }
 
+// What assistive technology learns of an area: until the field is made, a text field with the note's text;
+// then a plain container, whose child, the field, speaks for itself.
+class TNoteTextAccessible : public QAccessibleWidget {
+public:
+    explicit TNoteTextAccessible(TNoteText* Area) : QAccessibleWidget(Area, QAccessible::EditableText) {}
+
+    QAccessible::Role role() const override {
+        return Area()->MadeField() ? QAccessible::Client : QAccessible::EditableText;
+    }
+
+    QString text(QAccessible::Text Kind) const override {
+        if (Kind == QAccessible::Value && !Area()->MadeField()) return Area()->Text();
+        return QAccessibleWidget::text(Kind);
+    }
+
+private:
+    TNoteText* Area() const { return static_cast<TNoteText*>(widget()); }
+};
+
+QAccessibleInterface* NoteTextAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName == QLatin1String("TNoteText") && Object && Object->isWidgetType())
+        return new TNoteTextAccessible(static_cast<TNoteText*>(Object));
+    return nullptr;
+}
 } // namespace
 
 TNoteText::TNoteText(QWidget* Parent) : QWidget(Parent) {
+    static const bool accessible = (QAccessible::installFactory(NoteTextAccessible), true);
+    Q_UNUSED(accessible);
     // The field's own pointer shape, before the field is there.
     setCursor(Qt::IBeamCursor);
     setAcceptDrops(true);

@@ -4,6 +4,7 @@
 
 #include "RichEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMimeData>
@@ -181,4 +182,16 @@ TEST(NoteTextTest, TheClickThatMadeTheFieldReachesIt) {
     QApplication::sendEvent(dragged.Area, &move);
     QTest::mouseRelease(dragged.Area, Qt::LeftButton, {}, end);
     EXPECT_EQ(dragged.Area->MadeField()->textCursor().selectedText(), "abcdefghij");
+}
+
+TEST(NoteTextTest, AssistiveTechnologyReadsTheTextBeforeTheFieldIsMade) {
+    TArea a("read me\nsecond line");
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(a.Area);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->role(), QAccessible::EditableText);
+    EXPECT_EQ(area->text(QAccessible::Value), "read me\nsecond line");
+    // Once made, the field speaks for the text, and the area no longer does.
+    TRichEdit* field = a.Area->Field();
+    EXPECT_EQ(area->role(), QAccessible::Client);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->role(), QAccessible::EditableText);
 }
