@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -129,19 +130,22 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(198, 115);
 
-    topLabel = new QLabel(QStringLiteral("Memlet Nr. %1").arg(Number - 100), this);
+    // The caption strip's label and buttons join the note when the user first reaches for it (MakeStrip);
+    // until then the note draws them.
+    topLabel = new QLabel(QStringLiteral("Memlet Nr. %1").arg(Number - 100));
     topLabel->setObjectName(QStringLiteral("topLabel"));
     topLabel->setTextFormat(Qt::PlainText);
     topLabel->setWordWrap(true);
     topLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    topLabel->setGeometry(NoteLabelLeft, NoteLabelTop, 5, NoteLabelHeight);
+    topLabel->resize(5, NoteLabelHeight);
     SetFontAndColor(topLabel, QStringLiteral("Arial"), 9, QPalette::WindowText, clCaptionText);
     // The label lies on the caption strip: the note is dragged by it too.
     topLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Panel2 = new QWidget(this);
+    Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(138, 1, NoteButtonBarWidth, NoteButtonBarHeight);
+    Panel2->resize(NoteButtonBarWidth, NoteButtonBarHeight);
+    FButtonBarPos = QPoint(138, 1);
     spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, QStringLiteral("Hide"));
     spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, QStringLiteral("Minimize"));
     spTop = MakeButton(Panel2, "spTop", 20, iTop, QStringLiteral("Background"));
@@ -169,7 +173,28 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     DropPixelsWhenIdle(this, [this] { return !isActiveWindow(); });
 }
 
-Tmemlet::~Tmemlet() = default;
+Tmemlet::~Tmemlet() {
+    if (FStripMade) return;
+    delete topLabel;
+    delete Panel2;
+}
+
+void Tmemlet::MakeStrip() {
+    if (FStripMade) return;
+    FStripMade = true;
+    topLabel->setParent(this);
+    topLabel->move(NoteLabelLeft, NoteLabelTop);
+    topLabel->setVisible(FLabelShown);
+    Panel2->setParent(this);
+    Panel2->move(FButtonBarPos);
+    Panel2->show();
+    // The text area lies above them, as it did when all three were made with the note.
+    Panel3->raise();
+}
+
+void Tmemlet::StripChanged() {
+    if (!FStripMade) update(0, 0, width(), NoteFoldedHeight);
+}
 
 void Tmemlet::FormCreate() {
     FIsOnTop = true;
@@ -208,9 +233,14 @@ void Tmemlet::FormResize() {
     const int H = height();
     const TNoteLayout l = NoteLayout(W, H);
     FInLayout = true;
-    Panel2->move(l.ButtonBarLeft, l.ButtonBarTop);
-    topLabel->setVisible(l.LabelWidth > 0);
-    if (l.LabelWidth > 0) topLabel->resize(l.LabelWidth, NoteLabelHeight);
+    FButtonBarPos = QPoint(l.ButtonBarLeft, l.ButtonBarTop);
+    FLabelShown = l.LabelWidth > 0;
+    if (FLabelShown) topLabel->resize(l.LabelWidth, NoteLabelHeight);
+    // Not made yet, the label is a window of its own: showing it would show it on the desktop.
+    if (FStripMade) {
+        Panel2->move(FButtonBarPos);
+        topLabel->setVisible(FLabelShown);
+    }
     Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
     memo->setGeometry(0, 0, l.BodyWidth, l.BodyHeight);
     FInLayout = false;
@@ -238,6 +268,7 @@ void Tmemlet::MinimizeNote() {
     FIsMinimized = true;
     spMinMax->SetGlyph(iMini);
     spMinMax->SetHint(QStringLiteral("Maximize"));
+    StripChanged();
     FNormalHeight = height();
     SetHeight(NoteFoldedHeight);
     // Folded, the strip keeps its height whatever the window manager is asked.
@@ -249,6 +280,7 @@ void Tmemlet::MaximizeNote() {
     FIsMinimized = false;
     spMinMax->SetGlyph(iMaxi);
     spMinMax->SetHint(QStringLiteral("Minimize"));
+    StripChanged();
     setMaximumHeight(QWIDGETSIZE_MAX);
     SetHeight(FNormalHeight);
     FoldedItem->setChecked(false);
@@ -261,6 +293,7 @@ void Tmemlet::ApplyOnTop(bool OnTop) {
     FIsOnTop = OnTop;
     spTop->SetGlyph(OnTop ? iTop : iNotop);
     spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
+    StripChanged();
     ImmerimVordergrund->setChecked(OnTop);
     SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
     // Chosen while a dialog keeps every note behind: the style the note gets back afterwards.
@@ -327,6 +360,7 @@ void Tmemlet::Schlieen1Click() { HideNote(); }
 
 void Tmemlet::memoChange() {
     topLabel->setText(memo->FirstLine());
+    StripChanged();
     emit TextChanged();
 }
 
@@ -385,6 +419,16 @@ void Tmemlet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), TColorToQColor(FColor));
     FillOutline(p, rect(), Qt::black);
+    if (FStripMade) return;
+    // The strip's label and buttons, as they draw themselves once made: over the caption colour.
+    if (FLabelShown)
+        topLabel->render(&p, QPoint(NoteLabelLeft, NoteLabelTop), QRegion(), QWidget::DrawChildren);
+    Panel2->render(&p, FButtonBarPos, QRegion(), QWidget::DrawChildren);
+}
+
+void Tmemlet::enterEvent(QEnterEvent* e) {
+    MakeStrip();
+    QWidget::enterEvent(e);
 }
 
 void Tmemlet::resizeEvent(QResizeEvent*) {
@@ -392,8 +436,10 @@ void Tmemlet::resizeEvent(QResizeEvent*) {
 }
 
 void Tmemlet::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange)
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) MakeStrip();
         SetColor(isActiveWindow() ? clActiveCaption : clInactiveCaption);
+    }
     QWidget::changeEvent(e);
 }
 
@@ -411,6 +457,7 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
 }
 
 void Tmemlet::mousePressEvent(QMouseEvent* e) {
+    MakeStrip();
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     const int zone = HitTest(e->position().toPoint());
     const Qt::Edges edges = HitTestEdges(zone);

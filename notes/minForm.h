@@ -18,6 +18,7 @@
 
 class QAction;
 class QDialog;
+class QEnterEvent;
 class QLabel;
 class QMenu;
 class TNoteText;
@@ -166,6 +167,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -182,6 +184,12 @@ private:
     // The on-top state with all its indicators: button symbol and hint, and the item's tick.
     void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
+    // The caption strip's label and buttons become the note's children, when the pointer first comes over
+    // the note, it is first pressed, or it first becomes the active window: making and showing them costs a
+    // note more than drawing them, and most notes are only looked at. Until then the note draws them.
+    void MakeStrip();
+    // The label or a button changed while the note draws them: the strip is drawn again.
+    void StripChanged();
 
     // A dialog of the note runs while this lives: every note is put behind meanwhile (except for the close
     // question), and the note is not deleted under the dialog's modal loop.
@@ -200,6 +208,7 @@ private:
     bool FBehind = false;
     TFormStyle FSavedFormStyle = fsStayOnTop;
 
+    // The caption strip's text and button bar; windows of their own, never shown, until MakeStrip.
     QLabel* topLabel; // the caption strip's text
     QWidget* Panel2;  // the button bar on the caption strip
     // The caption buttons ("sp": speed button).
@@ -236,6 +245,10 @@ private:
     TColor FColor = clActiveCaption;
     TFormStyle FFormStyle = fsStayOnTop;
     bool FInLayout = false;
+    bool FStripMade = false;
+    // Where the button bar lies, and whether the label shows (a narrow note has no room for it).
+    QPoint FButtonBarPos;
+    bool FLabelShown = false;
     // A move or resize that the window manager would not do for us, followed by hand.
     int FDragZone = 0;
     QPoint FDragStart;

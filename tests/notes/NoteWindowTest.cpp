@@ -197,8 +197,39 @@ TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
 
 TEST_F(NoteWindowTest, TheOutlineScalesAsOneOnADenseScreen) {
     Tmemlet* note = NewNote();
-    // The note's own drawing: its colour and outline, without the text field and the strip's controls.
+    // The note's own drawing: its colour and outline, without the text field and the strip's controls (made
+    // first: until then the note draws them itself).
+    Child<QWidget>(note, "Panel2");
     EXPECT_EQ(DoubledExactly(note, QWidget::DrawWindowBackground), "");
+}
+
+TEST_F(NoteWindowTest, AnUntouchedNoteDrawsItsStripAsTheStripsControlsThenDo) {
+    const QWidget::RenderFlags all = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+    const struct {
+        const char* Name;
+        std::function<void(Tmemlet*)> Change;
+    } cases[] = {
+        {"as made", [](Tmemlet*) {}},
+        {"folded", [](Tmemlet* Note) { Note->MinimizeNote(); }},
+        {"behind, with a caption of its own",
+         [](Tmemlet* Note) {
+             Note->SetBackground();
+             Note->SetText("a caption of its own\nsecond line");
+         }},
+        {"too narrow for the label", [](Tmemlet* Note) { Note->resize(50, 60); }},
+    };
+    for (const auto& c : cases) {
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE(std::string(c.Name) + ", device pixel ratio " + std::to_string(ratio));
+            Tmemlet* note = NewNote();
+            c.Change(note);
+            ASSERT_EQ(note->findChild<QWidget*>("Panel2"), nullptr) << "the strip is made already";
+            const QImage drawn = Rendered(note, ratio, all);
+            Child<QWidget>(note, "Panel2");
+            EXPECT_TRUE(Rendered(note, ratio, all) == drawn) << "the note drew its strip otherwise";
+            note->close();
+        }
+    }
 }
 
 TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) {
