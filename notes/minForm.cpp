@@ -145,7 +145,6 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(NoteButtonBarWidth, NoteButtonBarHeight);
-    FButtonBarPos = QPoint(138, 1);
     spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, QStringLiteral("Hide"));
     spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, QStringLiteral("Minimize"));
     spTop = MakeButton(Panel2, "spTop", 20, iTop, QStringLiteral("Background"));
