@@ -57,37 +57,41 @@ void Tmemlet::popPopup() {
 }
 
 void Tmemlet::Ausschneiden1Click() {
-    if (!memo->Field()->textCursor().hasSelection()) memo->Field()->selectAll();
-    memo->Field()->cut();
+    TRichEdit* field = memo->Field();
+    if (!field->textCursor().hasSelection()) field->selectAll();
+    field->cut();
 }
 
 void Tmemlet::Kopieren1Click() {
-    QTextCursor cursor = memo->Field()->textCursor();
+    TRichEdit* field = memo->Field();
+    QTextCursor cursor = field->textCursor();
     const int start = cursor.selectionStart();
-    if (!cursor.hasSelection()) memo->Field()->selectAll();
-    memo->Field()->copy();
+    if (!cursor.hasSelection()) field->selectAll();
+    field->copy();
     cursor.setPosition(start);
-    memo->Field()->setTextCursor(cursor);
+    field->setTextCursor(cursor);
 }
 
 void Tmemlet::Einfgen1Click() {
-    const int start = memo->Field()->textCursor().selectionStart();
-    memo->Field()->paste();
+    TRichEdit* field = memo->Field();
+    const int start = field->textCursor().selectionStart();
+    field->paste();
     // Whatever came in takes the note's own appearance: no character format of its own survives.
-    QTextCursor all(memo->Field()->document());
+    QTextCursor all(field->document());
     all.select(QTextCursor::Document);
     all.setCharFormat(QTextCharFormat());
-    QTextCursor caret(memo->Field()->document());
+    QTextCursor caret(field->document());
     caret.setPosition(start);
-    memo->Field()->setTextCursor(caret);
+    field->setTextCursor(caret);
 }
 
 void Tmemlet::Lschen1Click() {
-    QTextCursor cursor = memo->Field()->textCursor();
+    TRichEdit* field = memo->Field();
+    QTextCursor cursor = field->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     else
-        memo->Field()->clear();
+        field->clear();
 }
 
 void Tmemlet::ffnen1Click() {
