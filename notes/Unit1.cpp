@@ -168,7 +168,7 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional
     if (Text) note->SetText(*Text);
 
     if (isNew) MoveOffOtherNotes(note);
-    note->setGeometry(KeptInReach(note->geometry(), ScreenGeometries()));
+    note->SetPlace(KeptInReach(note->Place(), ScreenGeometries()));
     note->ShowOrHide(r.Visible, isNew);
     return note;
 }
@@ -202,13 +202,14 @@ void TfrmMain::Beenden1Click() { Close(); }
 void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
     std::vector<QPoint> others;
     for (const auto& other : FNotes)
-        if (other.get() != Note) others.push_back(other->pos());
-    Note->move(PlaceOffOtherNotes(Note->pos(), others));
+        if (other.get() != Note) others.push_back(other->Place().topLeft());
+    Note->SetPlace(QRect(PlaceOffOtherNotes(Note->Place().topLeft(), others), Note->Place().size()));
 }
 
 void TfrmMain::KeepNotesInReach(const std::vector<QRect>& Screens) {
     for (const auto& note : FNotes)
-        note->setGeometry(KeptInReach(note->geometry(), Screens));
+        if (const QRect place = KeptInReach(note->Place(), Screens); place != note->Place())
+            note->SetPlace(place);
 }
 
 void TfrmMain::WatchScreens() {

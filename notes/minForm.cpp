@@ -1,6 +1,7 @@
 #include "minForm.h"
 
 #include "Application.h"
+#include "DeskWindow.h"
 #include "Forms.h"
 #include "HitTest.h"
 #include "IdlePixels.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -120,8 +122,7 @@ void Tmemlet::FillTrayMenu(QMenu* Menu) const {
 }
 
 Tmemlet::Tmemlet(int Number, TNoteEnv Env)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FTag(Number),
-      FEnv(std::move(Env)) {
+    : QWidget(nullptr, DeskWindowFlags(true)), FTag(Number), FEnv(std::move(Env)) {
     setObjectName(QLatin1String(NoteObjectName));
     setWindowTitle(QLatin1String(NoteObjectName));
     setMouseTracking(true);
@@ -129,6 +130,7 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     // the same while the pointer rests on a button.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(198, 115);
+    FPlace = geometry();
 
     // The caption strip's label and buttons join the note when the user first reaches for it (MakeStrip);
     // until then the note draws them.
@@ -213,21 +215,29 @@ void Tmemlet::SetColor(TColor Color) {
     update();
 }
 
-void Tmemlet::SetWidth(int Width) {
-    resize(Width, height());
+void Tmemlet::SetPlace(const QRect& Place) {
+    FPlace = QRect(Place.topLeft(), Place.size().expandedTo(minimumSize()).boundedTo(maximumSize()));
+    if (!FIsMinimized) FNormalHeight = FPlace.height();
+    setGeometry(FPlace);
     FormResize();
 }
 
+void Tmemlet::SetWidth(int Width) { SetPlace(QRect(FPlace.topLeft(), QSize(Width, FPlace.height()))); }
+
 void Tmemlet::SetHeight(int Height) {
     UpdateSizeLimits();
-    resize(width(), Height);
-    FormResize();
+    SetPlace(QRect(FPlace.topLeft(), QSize(FPlace.width(), Height)));
+}
+
+void Tmemlet::WindowManagerPlaced() {
+    if (!FUserSizing && !PointerButtonHeld()) return;
+    // Where the display does not tell a window's place (Wayland), only its size is known.
+    FPlace = WindowPlacesKnown() ? geometry() : QRect(FPlace.topLeft(), size());
+    if (!FIsMinimized) FNormalHeight = FPlace.height();
 }
 
 void Tmemlet::FormResize() {
     if (FInLayout) return;
-    if (!FIsMinimized && height() < NoteMinHeight) SetHeight(NoteMinHeight);
-    if (width() < NoteMinWidth) SetWidth(NoteMinWidth);
     const int W = width();
     const int H = height();
     const TNoteLayout l = NoteLayout(W, H);
@@ -243,7 +253,6 @@ void Tmemlet::FormResize() {
     Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
     memo->setGeometry(0, 0, l.BodyWidth, l.BodyHeight);
     FInLayout = false;
-    if (!FIsMinimized) FNormalHeight = H;
 }
 
 void Tmemlet::SetFormStyle(TFormStyle Style) {
@@ -268,7 +277,7 @@ void Tmemlet::MinimizeNote() {
     spMinMax->SetGlyph(iMini);
     spMinMax->SetHint(QStringLiteral("Maximize"));
     StripChanged();
-    FNormalHeight = height();
+    FNormalHeight = FPlace.height();
     SetHeight(NoteFoldedHeight);
     // Folded, the strip keeps its height whatever the window manager is asked.
     setMaximumHeight(NoteFoldedHeight);
@@ -320,7 +329,9 @@ void Tmemlet::ShowNote() {
     // A window made for this first showing lies above the others already; raising it would only cost the
     // display another restacking of every window.
     const bool madeNow = !testAttribute(Qt::WA_WState_Created);
-    show();
+    // A window manager may have placed the hidden window by its own rules: it shows where the note belongs.
+    if (!isVisible()) setGeometry(FPlace);
+    ShowDeskWindow(this);
     if (!madeNow) raise();
 }
 
@@ -369,10 +380,10 @@ void Tmemlet::SetText(const QString& Text) { memo->SetText(Text); }
 
 TNoteRecord Tmemlet::Record() const {
     TNoteRecord r;
-    r.Left = Left();
-    r.Top = Top();
-    r.Width = width();
-    r.Height = height();
+    r.Left = FPlace.x();
+    r.Top = FPlace.y();
+    r.Width = FPlace.width();
+    r.Height = FPlace.height();
     r.NormalHeight = FNormalHeight;
     r.Minimized = FIsMinimized;
     r.OnTop = FBehind ? FSavedFormStyle == fsStayOnTop : FIsOnTop;
@@ -387,6 +398,7 @@ TNoteRecord Tmemlet::Record() const {
 void Tmemlet::TakeRecord(const TNoteRecord& r) {
     // Folded first, so that the height below is not taken for the unfolded one.
     FIsMinimized = r.Minimized;
+    FPlace.moveTo(r.Left, r.Top);
     SetWidth(r.Width);
     SetHeight(r.Minimized ? r.NormalHeight : r.Height);
     FNormalHeight = r.NormalHeight;
@@ -402,7 +414,6 @@ void Tmemlet::TakeRecord(const TNoteRecord& r) {
     StrToFont(font, r.FontField);
     memo->SetFont(font);
     memo->SetColor(r.Color);
-    move(r.Left, r.Top);
 }
 
 void Tmemlet::FormClose() {
@@ -426,12 +437,18 @@ void Tmemlet::paintEvent(QPaintEvent*) {
 }
 
 void Tmemlet::enterEvent(QEnterEvent* e) {
+    FUserSizing = false;
     MakeStrip();
     QWidget::enterEvent(e);
 }
 
-void Tmemlet::resizeEvent(QResizeEvent*) {
+void Tmemlet::moveEvent(QMoveEvent* e) {
+    if (e->spontaneous()) WindowManagerPlaced();
+}
+
+void Tmemlet::resizeEvent(QResizeEvent* e) {
     Guarded(FEnv.Failures, [this] { FormResize(); });
+    if (e->spontaneous()) WindowManagerPlaced();
 }
 
 void Tmemlet::changeEvent(QEvent* e) {
@@ -456,34 +473,33 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
 }
 
 void Tmemlet::mousePressEvent(QMouseEvent* e) {
+    FUserSizing = false;
     MakeStrip();
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     const int zone = HitTest(e->position().toPoint());
     const Qt::Edges edges = HitTestEdges(zone);
     if (zone != HTCAPTION && !edges) return QWidget::mousePressEvent(e);
     QWindow* w = windowHandle();
-    const bool byWindowManager =
-        w && (zone == HTCAPTION ? w->startSystemMove() : w->startSystemResize(edges));
-    if (byWindowManager) return;
+    FUserSizing = w && (zone == HTCAPTION ? w->startSystemMove() : w->startSystemResize(edges));
+    if (FUserSizing) return;
     FDragZone = zone;
     FDragStart = e->globalPosition().toPoint();
     FDragGeometry = geometry();
 }
 
 void Tmemlet::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() == Qt::NoButton) FUserSizing = false;
     if (!FDragZone) {
         setCursor(HitTestCursor(HitTest(e->position().toPoint())));
         return;
     }
     const QRect g =
         DraggedGeometry(FDragGeometry, FDragZone, e->globalPosition().toPoint() - FDragStart, minimumSize());
-    if (FDragZone == HTCAPTION)
-        move(g.topLeft());
-    else
-        setGeometry(g);
+    SetPlace(FDragZone == HTCAPTION ? QRect(g.topLeft(), FPlace.size()) : g);
 }
 
 void Tmemlet::mouseReleaseEvent(QMouseEvent* e) {
     FDragZone = 0;
+    FUserSizing = false;
     QWidget::mouseReleaseEvent(e);
 }

@@ -21,6 +21,7 @@ class QDialog;
 class QEnterEvent;
 class QLabel;
 class QMenu;
+class QMoveEvent;
 class TNoteText;
 struct TNoteRecord;
 
@@ -86,8 +87,14 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Color);
 
-    int Left() const { return x(); }
-    int Top() const { return y(); }
+    // Where the note belongs: the place and size that the user gave it or Memlets chose for it, which the
+    // store keeps. The window shows there wherever the window manager lets it; a place or size that the
+    // window manager or compositor gives the window by its own rules is shown, never taken for the note's.
+    QRect Place() const { return FPlace; }
+    // Memlets places the note (a new note, a note brought within reach), within its size limits.
+    void SetPlace(const QRect& Place);
+    int Left() const { return FPlace.x(); }
+    int Top() const { return FPlace.y(); }
     void SetWidth(int Width);
     void SetHeight(int Height);
 
@@ -165,6 +172,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -184,6 +192,9 @@ private:
     // The on-top state with all its indicators: button symbol and hint, and the item's tick.
     void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
+    // The window manager moved or resized the window: the note takes the shown place and size as its own
+    // when the user did it (a drag by the strip or an edge, or one of the window manager's own).
+    void WindowManagerPlaced();
     // The caption strip's label and buttons become the note's children, when the pointer first comes over
     // the note, it is first pressed, or it first becomes the active window: making and showing them costs a
     // note more than drawing them, and most notes are only looked at. Until then the note draws them.
@@ -242,13 +253,19 @@ private:
     QAction* VisibleItem;
     QAction* FoldedItem;
 
-    TColor FColor = clActiveCaption;
+    // The frame's colour follows activation; a note that no window manager has activated is inactive.
+    TColor FColor = clInactiveCaption;
     TFormStyle FFormStyle = fsStayOnTop;
     bool FInLayout = false;
     bool FStripMade = false;
     // Where the button bar lies, and whether the label shows (a narrow note has no room for it).
     QPoint FButtonBarPos;
     bool FLabelShown = false;
+    // See Place().
+    QRect FPlace;
+    // The user moves or resizes the note through the window manager: from the press on the strip or an edge
+    // until the pointer comes back to the note with no button held.
+    bool FUserSizing = false;
     // A move or resize that the window manager would not do for us, followed by hand.
     int FDragZone = 0;
     QPoint FDragStart;

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -181,8 +182,14 @@ bool TNoteText::PassOn(QEvent* E, QPointF Pos) {
 
 void TNoteText::paintEvent(QPaintEvent* E) {
     if (FField) return;
-    QPainter painter(this);
-    Drawn()->render(&painter, QPoint(), E->region(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // The field draws into a picture of its own, which the area then shows. Rendered straight into the area's
+    // painter, the field lost the area's place in the window on some displays (under mutter it drew at the
+    // window's top left corner, cut off by the strip).
+    const QRect area = E->region().boundingRect();
+    QImage picture(area.size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatio());
+    Drawn()->render(&picture, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QPainter(this).drawImage(area.topLeft(), picture);
 }
 
 void TNoteText::resizeEvent(QResizeEvent*) {

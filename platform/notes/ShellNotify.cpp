@@ -1,5 +1,6 @@
 #include "ShellNotify.h"
 
+#include "DeskWindow.h"
 #include "Forms.h"
 
 #include <QAbstractNativeEventFilter>
@@ -69,8 +70,7 @@ bool StatusNotifierTray() {
 class TTrayStandIn : public QWidget {
 public:
     explicit TTrayStandIn(std::function<void(std::uint32_t)> OnMouse)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus),
+        : QWidget(nullptr, DeskWindowFlags(true) | Qt::WindowDoesNotAcceptFocus),
           FOnMouse(std::move(OnMouse)) {
         setObjectName(QStringLiteral("TrayStandIn"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -211,7 +211,7 @@ private:
             FStandIn = new TTrayStandIn([this](std::uint32_t m) { Mouse(m); });
             Apply();
             FStandIn->PlaceInCorner();
-            FStandIn->show();
+            ShowDeskWindow(FStandIn);
         }
     }
 

@@ -220,9 +220,10 @@ TEST_F(MainFormTest, AScreenThatChangesOrGoesBringsStrayNotesBack) {
         },
     };
     for (const auto& report : reports) {
-        note->setGeometry(far);
+        note->SetPlace(far);
         report();
-        EXPECT_TRUE(screen->geometry().contains(note->geometry()));
+        EXPECT_TRUE(screen->geometry().contains(note->Place()));
+        EXPECT_EQ(note->geometry(), note->Place());
     }
     EXPECT_EQ(m.Notes().size(), 1u);
 }

@@ -19,15 +19,16 @@ class NoteWindowTest : public NotesFixture {};
 
 TEST_F(NoteWindowTest, SizeNeverGoesBelowTheMinimum) {
     Tmemlet* note = NewNote();
-    note->resize(30, 10);
+    note->SetPlace(QRect(note->pos(), QSize(30, 10)));
     EXPECT_EQ(note->size(), QSize(50, 24));
+    EXPECT_EQ(note->Place().size(), QSize(50, 24));
     EXPECT_EQ(note->NormalHeight(), 24);
 
     // At the minimum width the label has no room left and the button bar starts at 3.
     EXPECT_FALSE(Child<QLabel>(note, "topLabel")->isVisible());
     EXPECT_EQ(Child<QWidget>(note, "Panel2")->pos(), QPoint(3, 2));
 
-    note->resize(300, 200);
+    note->SetPlace(QRect(note->pos(), QSize(300, 200)));
     EXPECT_TRUE(Child<QLabel>(note, "topLabel")->isVisible());
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->geometry(), QRect(4, 1, 247, 12));
     EXPECT_EQ(Child<QWidget>(note, "Panel2")->geometry(), QRect(253, 2, 45, 11));
@@ -232,6 +233,40 @@ TEST_F(NoteWindowTest, AnUntouchedNoteDrawsItsStripAsTheStripsControlsThenDo) {
     }
 }
 
+// A window manager or compositor places and sizes windows by its own rules too: while it starts, when it
+// takes over the screen, or because it places every window itself. The note shows there, but keeps the place
+// and size the user gave it; a hidden note shows again where it belongs.
+TEST_F(NoteWindowTest, APlaceTheWindowManagerGivesIsShownButNotKept) {
+    Tmemlet* note = NewNote({100, 100, 198, 150});
+    const std::string stored = FormatNoteRecord(note->Record());
+    // The offscreen platform reports a geometry set on the native window as the window system's own.
+    note->windowHandle()->setGeometry(QRect(0, 0, 300, 200));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(note->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(FormatNoteRecord(note->Record()), stored);
+    EXPECT_EQ(note->Place(), QRect(100, 100, 198, 150));
+
+    // Folding and unfolding give the note its own height back, not the one the window was given.
+    note->MinimizeNote();
+    note->MaximizeNote();
+    EXPECT_EQ(note->NormalHeight(), 150);
+    EXPECT_EQ(note->geometry(), QRect(100, 100, 198, 150));
+
+    note->windowHandle()->setGeometry(QRect(32, 32, 198, 150));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(note->pos(), QPoint(32, 32));
+    note->HideNote();
+    note->ShowNote();
+    EXPECT_EQ(note->geometry(), QRect(100, 100, 198, 150));
+
+    // The user's own drag is kept.
+    QTest::mousePress(note, Qt::LeftButton, {}, QPoint(20, 6));
+    QTest::mouseMove(note, QPoint(50, 26));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(50, 26));
+    EXPECT_EQ(note->Place(), QRect(130, 120, 198, 150));
+    EXPECT_EQ(note->Record().Left, 130);
+}
+
 TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) {
     Tmemlet* note = NewNote({100, 100, 198, 115});
     // The offscreen platform has no window manager: the note follows the mouse itself.
@@ -239,11 +274,13 @@ TEST_F(NoteWindowTest, CaptionDragMovesAndEdgeDragResizesWithoutAWindowManager) 
     QTest::mouseMove(note, QPoint(50, 26));
     QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(50, 26));
     EXPECT_EQ(note->pos(), QPoint(130, 120));
+    EXPECT_EQ(note->Place().topLeft(), QPoint(130, 120));
 
     QTest::mousePress(note, Qt::LeftButton, {}, QPoint(197, 114));
     QTest::mouseMove(note, QPoint(227, 134));
     QTest::mouseRelease(note, Qt::LeftButton, {}, QPoint(227, 134));
     EXPECT_EQ(note->geometry(), QRect(130, 120, 228, 135));
+    EXPECT_EQ(note->Place(), QRect(130, 120, 228, 135));
     EXPECT_EQ(note->NormalHeight(), 135);
 
     // Dragging the left edge far right stops at the minimum width, the right edge staying put.

@@ -1,0 +1,113 @@
+#include "DeskWindow.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+// The display's connection where the program runs on X11, or null.
+xcb_connection_t* X11Connection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* C) { return xcb_setup_roots_iterator(xcb_get_setup(C)).data->root; }
+
+xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The states that keep a window out of the task bar, the pager and (KWin's own) the window switcher.
+std::vector<xcb_atom_t> SkipStates(xcb_connection_t* C) {
+    static const std::vector<xcb_atom_t> states = [C] {
+        std::vector<xcb_atom_t> atoms;
+        for (const char* name :
+             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_KDE_NET_WM_STATE_SKIP_SWITCHER"})
+            atoms.push_back(Atom(C, name));
+        return atoms;
+    }();
+    return states;
+}
+
+// Adds States to the window state of Window before it is mapped. A window manager removes the state of a
+// window that is withdrawn (hidden), so this is done before every showing; Qt adds its own states to them.
+void AddStatesBeforeMap(xcb_connection_t* C, xcb_window_t Window, const std::vector<xcb_atom_t>& States) {
+    const xcb_atom_t property = Atom(C, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(C, xcb_get_property(C, 0, Window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(data, data + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+    }
+    std::free(reply);
+    for (const xcb_atom_t state : States)
+        if (std::find(atoms.begin(), atoms.end(), state) == atoms.end()) atoms.push_back(state);
+    xcb_change_property(C, XCB_PROP_MODE_REPLACE, Window, property, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+}
+
+// Asks the window manager to add States to the window state of Window, which is mapped.
+void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window, const std::vector<xcb_atom_t>& States) {
+    const xcb_atom_t property = Atom(C, "_NET_WM_STATE");
+    for (const xcb_atom_t state : States) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = Window;
+        e.type = property;
+        e.data.data32[0] = 1; // _NET_WM_STATE_ADD
+        e.data.data32[1] = state;
+        e.data.data32[3] = 1; // from a normal program
+        xcb_send_event(C, 0, Root(C),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(C);
+}
+} // namespace
+
+Qt::WindowFlags DeskWindowFlags(bool OnTop) {
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    flags.setFlag(Qt::WindowStaysOnTopHint, OnTop);
+    return flags;
+}
+
+void ShowDeskWindow(QWidget* Window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c || Window->isVisible()) return Window->show();
+    Window->winId();
+    QWindow* native = Window->windowHandle();
+    const xcb_window_t before = static_cast<xcb_window_t>(native->winId());
+    AddStatesBeforeMap(c, before, SkipStates(c));
+    Window->show();
+    // Qt makes a new native window at this showing when the window's stacking changed while it was hidden;
+    // the new one is mapped without the states.
+    if (const auto now = static_cast<xcb_window_t>(native->winId()); now != before)
+        AddStatesToMapped(c, now, SkipStates(c));
+}
+
+bool WindowPlacesKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+bool PointerButtonHeld() {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr);
+    const bool held = reply && (reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+    std::free(reply);
+    return held;
+}
