@@ -1,29 +1,28 @@
 // Memlets: sticky notes in the notification area.
 #include "Application.h"
+#include "Displays.h"
 #include "SingleInstance.h"
 #include "TextFile.h"
 #include "Unit1.h"
 
 #include <QtGlobal>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 // What a later start on the same store asks of the running program: the tray's "New".
 const QByteArray NewNoteRequest = "New";
-
-// Wayland lets no program place its own windows, and notes must keep their places: run through XWayland
-// unless the user chose a platform.
-void PreferX11OnWayland() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
-    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    if (wayland && qEnvironmentVariableIsSet("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-}
 } // namespace
 
 int main(int argc, char** argv) {
-    PreferX11OnWayland();
+    // Wayland lets no program place its own windows, and notes keep their places: through Xwayland where an X
+    // server answers, natively on Wayland only where none does.
+    if (std::string why; !ChooseDisplay(why)) {
+        std::fprintf(stderr, "Memlets: %s.\n", why.c_str());
+        return 1;
+    }
     // An inactive note drops its pixels once drawn and draws them again when asked (IdlePixels.h). Through
     // shared memory each drawing would make and remove a shared segment, a round trip to the display and a
     // page-table flush; a note's pixels are few enough to go over the connection.
