@@ -5,7 +5,8 @@
 // once and seldom changes: with many notes, these copies would be most of the program's memory. A window
 // given to DropPixelsWhenIdle keeps its copy only while it is not idle: once drawn, an idle window's copy
 // goes, and the window is drawn whole again, into a new copy, whenever the display asks for it or the window
-// changes.
+// changes. On Wayland, where the compositor keeps what it was given and never asks again, a window keeps its
+// copy.
 #pragma once
 
 #include <functional>
