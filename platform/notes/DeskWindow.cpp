@@ -1,6 +1,11 @@
 #include "DeskWindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -79,6 +84,107 @@ void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window, const std::vect
     }
     xcb_flush(C);
 }
+// A window manager that starts while a program maps its windows, as at login, can lose their map requests:
+// openbox drops those that come while it starts up, and the windows stay unmapped, managed by nobody. So for
+// a few seconds after a desk window is shown, and after a window manager announces that it takes over the
+// screen (ICCCM's MANAGER message for the WM_S0 selection), a desk window that should show and is neither
+// mapped nor managed asks to be mapped again.
+class TMapWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TMapWatch(xcb_connection_t* C)
+        : FConnection(C), FManager(Atom(C, "MANAGER")), FWindowManagerSelection(Atom(C, "WM_S0")),
+          FState(Atom(C, "WM_STATE")) {
+        FCheck.setInterval(500);
+        connect(&FCheck, &QTimer::timeout, this, &TMapWatch::MapLostWindows);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TMapWatch() override {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+
+    void Watch(QWidget* Window) {
+        if (!FWindows.contains(Window)) FWindows.push_back(Window);
+        Start();
+    }
+
+    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+        if (Type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type == FManager && m->data.data32[1] == FWindowManagerSelection) Start();
+        return false;
+    }
+
+private:
+    void Start() {
+        FChecksLeft = 10;
+        if (!FCheck.isActive()) FCheck.start();
+    }
+
+    void MapLostWindows() {
+        FWindows.removeAll(nullptr);
+        // The windows that should show and have not been shown for a while; their state is asked for all at
+        // once, in one round trip.
+        struct TAsked {
+            xcb_window_t Id;
+            xcb_get_window_attributes_cookie_t Attributes;
+            xcb_get_property_cookie_t State;
+        };
+        std::vector<TAsked> asked;
+        bool waiting = false;
+        for (const QPointer<QWidget>& window : FWindows) {
+            // Qt marks a window mapped once the display shows it.
+            if (!window->isVisible() || window->testAttribute(Qt::WA_Mapped) || !window->windowHandle()) {
+                FWaited.remove(window);
+                continue;
+            }
+            waiting = true;
+            // A window manager busy with many windows maps them late: each is asked again twice at most.
+            const int waited = ++FWaited[window];
+            if (waited != 2 && waited != 6) continue;
+            const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+            asked.push_back({id, xcb_get_window_attributes(FConnection, id),
+                             xcb_get_property(FConnection, 0, id, FState, FState, 0, 2)});
+        }
+        for (const TAsked& a : asked) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(FConnection, a.Attributes, nullptr);
+            xcb_get_property_reply_t* state = xcb_get_property_reply(FConnection, a.State, nullptr);
+            // A window manager keeps some of the windows it manages unmapped (another desktop, iconified).
+            const bool lost = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED &&
+                              !(state && state->value_len > 0);
+            std::free(attributes);
+            std::free(state);
+            if (lost) xcb_map_window(FConnection, a.Id);
+        }
+        xcb_flush(FConnection);
+        if (!waiting || --FChecksLeft <= 0) {
+            FCheck.stop();
+            FWaited.clear();
+        }
+    }
+
+    xcb_connection_t* const FConnection;
+    const xcb_atom_t FManager;
+    const xcb_atom_t FWindowManagerSelection;
+    const xcb_atom_t FState;
+    QList<QPointer<QWidget>> FWindows;
+    // How many checks each window that should show has waited unmapped.
+    QHash<QWidget*, int> FWaited;
+    QTimer FCheck;
+    int FChecksLeft = 0;
+};
+
+void WatchMapping(xcb_connection_t* C, QWidget* Window) {
+    static TMapWatch* watch = [C] {
+        auto* w = new TMapWatch(C);
+        // It goes with the application, which owns the connection.
+        w->setParent(QCoreApplication::instance());
+        return w;
+    }();
+    watch->Watch(Window);
+}
 } // namespace
 
 Qt::WindowFlags DeskWindowFlags(bool OnTop) {
@@ -99,6 +205,7 @@ void ShowDeskWindow(QWidget* Window) {
     // the new one is mapped without the states.
     if (const auto now = static_cast<xcb_window_t>(native->winId()); now != before)
         AddStatesToMapped(c, now, SkipStates(c));
+    WatchMapping(c, Window);
 }
 
 bool WindowPlacesKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -70,8 +70,8 @@ private:
 } // namespace
 
 void DropPixelsWhenIdle(QWidget* Window, std::function<bool()> Idle) {
-    // A Wayland compositor shows the buffers a program hands it and never asks for the pixels again: there the
-    // copy is what the screen shows, and it stays.
+    // A Wayland compositor shows the buffers a program hands it and never asks for the pixels again: there
+    // the copy is what the screen shows, and it stays.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     new TPixelDropper(Window, std::move(Idle));
 }

@@ -211,6 +211,9 @@ TRichEdit* TNoteText::Drawn() const {
         drawer.Version = FVersion;
     }
     drawer.Field->resize(size());
+    // The field shows or hides its scroll bar for the new text in a queued call: it comes now, before this
+    // area is drawn or read, not after the next area's.
+    QCoreApplication::sendPostedEvents(drawer.Field, QEvent::MetaCall);
     return drawer.Field;
 }
 

@@ -6,10 +6,13 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -68,15 +71,108 @@ std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function
     return s.width() >= 16 && s.height() >= 16 && s.width() <= 64 && s.height() <= 64;
 }
 
-void Click(QPoint At, int Button, int Times = 1) {
+[[maybe_unused]] void Click(QPoint At, int Button, int Times = 1) {
     RunTool("xdotool", {"mousemove", QString::number(At.x()), QString::number(At.y()), "click", "--repeat",
                         QString::number(Times), "--delay", "80", QString::number(Button)});
 }
 
 // A screenshot for a person to look at, when MEMLETS_SHOTS names a folder.
-void Shot(const QString& Name) {
+[[maybe_unused]] void Shot(const QString& Name) {
     const QString dir = qEnvironmentVariable("MEMLETS_SHOTS");
     if (!dir.isEmpty()) RunTool("import", {"-window", "root", dir + "/" + Name + ".png"});
 }
+
+// The windows of the screen from the bottom to the top, as the window manager stacks them.
+[[maybe_unused]] QStringList Stacking() {
+    const QString list = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
+    QStringList ids;
+    for (const QString& id : list.split(',', Qt::SkipEmptyParts))
+        ids << QString::number(id.trimmed().toULong(nullptr, 16));
+    return ids;
+}
+
+// A StatusNotifierItem tray, as KDE Plasma and GNOME's AppIndicator extension offer one: its watcher on the
+// session bus and a host that shows the items. Both end with it.
+class TStatusNotifierTray {
+public:
+    ~TStatusNotifierTray() { Stop(); }
+
+    // False when no watcher and host are installed.
+    bool Start() {
+        if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
+            QStandardPaths::findExecutable("gtk-sni-tray-standalone").isEmpty())
+            return false;
+        FWatcher.start("status-notifier-watcher", {});
+        EXPECT_TRUE(WaitFor(
+            [] {
+                return !RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                              "string:org.kde.StatusNotifierWatcher"})
+                            .contains("false");
+            },
+            10000));
+        // The host's panel reserves its strip of the screen through X11, also on a Wayland desktop.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("GDK_BACKEND", "x11");
+        FHost.setProcessEnvironment(env);
+        FHost.start("gtk-sni-tray-standalone", {"--bottom"});
+        EXPECT_TRUE(WaitFor([] { return WatcherProperty("IsStatusNotifierHostRegistered").contains("true"); },
+                            10000));
+        return true;
+    }
+    void Stop() {
+        for (QProcess* p : {&FHost, &FWatcher}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+
+    static QString WatcherProperty(const char* Name) {
+        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                                     "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                     "string:org.kde.StatusNotifierWatcher", QString("string:") + Name});
+    }
+    // The bus name of the program's item, once it has registered with the tray.
+    static QString Item() {
+        QString item;
+        WaitFor(
+            [&] {
+                const QString out = WatcherProperty("RegisteredStatusNotifierItems");
+                const int at = out.indexOf("string \"");
+                if (at < 0) return false;
+                item = out.mid(at + 8).section('"', 0, 0).section('/', 0, 0);
+                return !item.isEmpty();
+            },
+            15000);
+        return item;
+    }
+    // The item's menu as the tray reads it.
+    static QString MenuLayout(const QString& Item) {
+        return RunTool("dbus-send",
+                       {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
+                        "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
+    }
+    // The id of the first item of Layout with Caption, or -1.
+    static int MenuId(const QString& Layout, const QString& Caption) {
+        int lastId = -1;
+        for (const QString& line : Layout.split('\n')) {
+            const QString t = line.trimmed();
+            if (t.startsWith("int32 ")) lastId = t.mid(6).toInt();
+            if (t.startsWith("variant") && t.endsWith("string \"" + Caption + "\"")) return lastId;
+        }
+        return -1;
+    }
+    // Clicks a menu item as the tray does.
+    static void Click(const QString& Item, int Id) {
+        RunTool("dbus-send",
+                {"--session", "--print-reply", "--dest=" + Item, "/MenuBar", "com.canonical.dbusmenu.Event",
+                 QString("int32:%1").arg(Id), "string:clicked", "variant:int32:0", "uint32:0"});
+    }
+
+private:
+    QProcess FWatcher;
+    QProcess FHost;
+};
 
 } // namespace

@@ -47,7 +47,8 @@ protected:
         Store = Dir.filePath(QStringLiteral("Memlets.dat"));
     }
     void TearDown() override {
-        for (QProcess* p : {&Process, &Tray, &Watcher, &Host, &WindowManager}) {
+        SniTray.Stop();
+        for (QProcess* p : {&Process, &Tray, &WindowManager}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->kill();
             p->waitForFinished(5000);
@@ -140,25 +141,6 @@ protected:
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
 
-    // A StatusNotifierItem tray: its watcher and a host. False when none is installed.
-    bool StartStatusNotifierTray() {
-        if (QStandardPaths::findExecutable("status-notifier-watcher").isEmpty() ||
-            QStandardPaths::findExecutable("gtk-sni-tray-standalone").isEmpty())
-            return false;
-        Watcher.start("status-notifier-watcher", {});
-        EXPECT_TRUE(WaitFor(
-            [] {
-                return !RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                              "string:org.kde.StatusNotifierWatcher"})
-                            .contains("false");
-            },
-            10000));
-        Host.start("gtk-sni-tray-standalone", {"--bottom"});
-        EXPECT_TRUE(WaitFor(
-            [&] { return WatcherProperty("IsStatusNotifierHostRegistered").contains("true"); }, 10000));
-        return true;
-    }
     // A window manager, for what only one does: stacking, focus.
     void StartWindowManager() {
         WindowManager.start("openbox", {"--sm-disable"});
@@ -169,61 +151,12 @@ protected:
             },
             10000));
     }
-    void StopStatusNotifierTray() {
-        for (QProcess* p : {&Host, &Watcher, &WindowManager}) {
-            p->kill();
-            p->waitForFinished(3000);
-        }
-    }
-    static QString WatcherProperty(const char* Name) {
-        return RunTool("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
-                                     "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
-                                     "string:org.kde.StatusNotifierWatcher", QString("string:") + Name});
-    }
-    // The bus name of the program's item, once it has registered with the tray.
-    QString TrayItem() {
-        QString item;
-        WaitFor(
-            [&] {
-                const QString out = WatcherProperty("RegisteredStatusNotifierItems");
-                const int at = out.indexOf("string \"");
-                if (at < 0) return false;
-                item = out.mid(at + 8).section('"', 0, 0).section('/', 0, 0);
-                return !item.isEmpty();
-            },
-            15000);
-        return item;
-    }
-    // The item's menu as the tray reads it.
-    static QString TrayMenuLayout(const QString& Item) {
-        return RunTool("dbus-send",
-                       {"--session", "--print-reply", "--dest=" + Item, "/MenuBar",
-                        "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
-    }
-    // The id of the tray menu's item with Caption, or -1.
-    static int TrayMenuId(const QString& Layout, const QString& Caption) {
-        int lastId = -1;
-        for (const QString& line : Layout.split('\n')) {
-            const QString t = line.trimmed();
-            if (t.startsWith("int32 ")) lastId = t.mid(6).toInt();
-            if (t.startsWith("variant") && t.endsWith("string \"" + Caption + "\"")) return lastId;
-        }
-        return -1;
-    }
-    // Clicks a tray menu item as the tray does.
-    static void ClickTrayMenu(const QString& Item, int Id) {
-        RunTool("dbus-send",
-                {"--session", "--print-reply", "--dest=" + Item, "/MenuBar", "com.canonical.dbusmenu.Event",
-                 QString("int32:%1").arg(Id), "string:clicked", "variant:int32:0", "uint32:0"});
-    }
-
     QTemporaryDir Dir;
     QString Program;
     QString Store;
     QProcess Process;
     QProcess Tray;
-    QProcess Watcher;
-    QProcess Host;
+    TStatusNotifierTray SniTray;
     QProcess WindowManager;
 };
 } // namespace
@@ -390,43 +323,34 @@ TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
 // Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must
 // be there, and its commands must work through it.
 TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
-    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    if (!SniTray.Start()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     Launch();
-    const QString item = TrayItem();
+    const QString item = TStatusNotifierTray::Item();
     ASSERT_FALSE(item.isEmpty()) << "the icon never registered with the tray";
 
     // The item's menu, as the tray reads it: the tray menu's commands must be in it, reachable by their ids.
     QString layout;
-    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Exit\""); }, 10000))
+    ASSERT_TRUE(
+        WaitFor([&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"Exit\""); }, 10000))
         << layout.toStdString();
     for (const char* caption : {"New", "All hidden", "All visible", "Exit"})
         EXPECT_TRUE(layout.contains(QString("\"%1\"").arg(caption))) << caption;
 
     // Clicking "New" in the tray's menu makes a note.
-    const int newId = TrayMenuId(layout, "New");
+    const int newId = TStatusNotifierTray::MenuId(layout, "New");
     ASSERT_GE(newId, 0) << layout.toStdString();
-    ClickTrayMenu(item, newId);
+    TStatusNotifierTray::Click(item, newId);
     EXPECT_TRUE(WaitForWindow(
         "^memlet$", [](QSize) { return true; }, 10000))
         << "New from the tray's menu made no note";
 
     CloseProgram();
-    StopStatusNotifierTray();
-}
-
-// The windows of the screen from the bottom to the top, as the window manager stacks them.
-QStringList Stacking() {
-    const QString list = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
-    QStringList ids;
-    for (const QString& id : list.split(',', Qt::SkipEmptyParts))
-        ids << QString::number(id.trimmed().toULong(nullptr, 16));
-    return ids;
 }
 
 // An error box (here: printing with no printer) opens above an always-on-top note that covers the middle of
 // the screen; behind it, the modal box would leave the program looking hung.
 TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
-    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    if (!SniTray.Start()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     const QByteArray big =
         "01000100080005000500011DejaVu Sans                     12000000000000000008454143";
@@ -435,11 +359,12 @@ TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
     const auto note = WaitForWindow(
         "^memlet$", [](QSize) { return true; }, 10000);
     ASSERT_TRUE(note);
-    const QString item = TrayItem();
+    const QString item = TStatusNotifierTray::Item();
     QString layout;
-    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Print\""); }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"Print\""); }, 10000));
 
-    ClickTrayMenu(item, TrayMenuId(layout, "Print"));
+    TStatusNotifierTray::Click(item, TStatusNotifierTray::MenuId(layout, "Print"));
     const auto box = WaitForWindow(
         "^Memlets$", [](QSize s) { return s.width() > 100 && s.height() > 50; }, 10000);
     ASSERT_TRUE(box) << "no error box";
@@ -449,13 +374,12 @@ TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
 
     RunTool("xdotool", {"key", "--window", box->Id, "Return"});
     CloseProgram();
-    StopStatusNotifierTray();
 }
 
 // On a StatusNotifierItem desktop the tray menu works while a note's dialog is open; "Close" on that note
 // from the tray must not delete the note under its running dialog.
 TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
-    if (!StartStatusNotifierTray()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    if (!SniTray.Start()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     QFile ini(Dir.filePath("Memlets.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -467,9 +391,10 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     const auto note = WaitForWindow(
         "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000);
     ASSERT_TRUE(note);
-    const QString item = TrayItem();
+    const QString item = TStatusNotifierTray::Item();
     QString layout;
-    ASSERT_TRUE(WaitFor([&] { return (layout = TrayMenuLayout(item)).contains("\"Close\""); }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"Close\""); }, 10000));
 
     // The empty note's context menu: Open..., Properties (the rest is disabled), then Font... in Properties.
     // Keys go only to a menu that is shown, or they would land in a note; a menu that led nowhere is closed
@@ -503,16 +428,15 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
 
     // The newest note's submenu stands at the top of the tray menu: the empty note, stored first, has the
     // second "Close".
-    const int closeId = TrayMenuId(layout.section("\"Close\"", 1), "Close");
+    const int closeId = TStatusNotifierTray::MenuId(layout.section("\"Close\"", 1), "Close");
     ASSERT_GE(closeId, 0) << layout.toStdString();
-    ClickTrayMenu(item, closeId);
+    TStatusNotifierTray::Click(item, closeId);
     EXPECT_TRUE(WaitFor([] { return Windows("^Font$").isEmpty(); }, 10000)) << "the dialog stayed";
     EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 1; }, 10000)) << "the note stayed";
     EXPECT_EQ(Process.state(), QProcess::Running);
 
     CloseProgram();
     EXPECT_EQ(ReadStore(), "\b" + kRecB + "\r\nkept\r\n");
-    StopStatusNotifierTray();
 }
 
 TEST_F(NotesEndToEnd, ANoteOffTheScreenComesBackOntoIt) {

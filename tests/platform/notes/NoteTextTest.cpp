@@ -83,6 +83,22 @@ TEST(NoteTextTest, DrawsWhatItsFieldThenShows) {
     }
 }
 
+// The notes of a store are drawn one right after the other with the one drawing field: each shows its own
+// scroll bar, or none, and not the one the field had for the note before.
+TEST(NoteTextTest, AreasDrawnOneAfterTheOtherEachShowTheirOwnScrollBar) {
+    TArea first("short", {192, 80}), overflowing(Overflowing, {192, 80}), last("short again", {192, 80});
+    QApplication::processEvents();
+    const QImage drawn[] = {first.Area->grab().toImage(), overflowing.Area->grab().toImage(),
+                            last.Area->grab().toImage()};
+    const TArea* areas[] = {&first, &overflowing, &last};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        areas[i]->Area->Field();
+        QApplication::processEvents();
+        EXPECT_TRUE(areas[i]->Area->grab().toImage() == drawn[i]);
+    }
+}
+
 TEST(NoteTextTest, ReadsTheTextAsItsFieldDoes) {
     const struct {
         const char* Name;
