@@ -496,6 +496,72 @@ TEST(WindowManagerStart, NotesKeepTheirPlacesWhenTheWindowManagerStartsWithThem)
     }
 }
 
+// Where only a Wayland compositor runs, Memlets shows its notes natively on Wayland, through Qt's Wayland
+// plugin, in the compositor's places; the store keeps the notes' own.
+TEST(NativeWayland, NotesShowWhereOnlyAWaylandCompositorRuns) {
+    ASSERT_EQ(qEnvironmentVariable("MEMLETS_DESKTOP"), "wayland-only") << "needs a Wayland compositor, no X";
+    ASSERT_FALSE(qEnvironmentVariableIsSet("DISPLAY"));
+    // Colours nothing else on the screen has: each visible note shows a field of its own colour, the hidden
+    // one none.
+    const std::vector<TNote> notes = {
+        {"Orange", {100, 100, 198, 115}, false, true, true, 0x3399FF, "Orange\n"},
+        {"Violet", {400, 100, 198, 115}, false, false, true, 0xFF66CC, "Violet\n"},
+        {"Hidden", {100, 400, 198, 115}, false, true, false, 0x66CC33, "Hidden\n"},
+    };
+    QTemporaryDir dir;
+    const QString program = dir.filePath("Memlets");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    QFile store(dir.filePath("Memlets.dat"));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    const QByteArray stored = QByteArray::fromStdString(StoreBytes(notes));
+    store.write(stored);
+    store.close();
+
+    QProcess memlets;
+    memlets.setProcessChannelMode(QProcess::ForwardedChannels);
+    memlets.start(program, {});
+    ASSERT_TRUE(memlets.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([] { return FindWindow("TfrmMain", "Memlets"); }, 20000));
+    QFile maps(QString("/proc/%1/maps").arg(memlets.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(maps.readAll().contains("libqwayland")) << "not on Qt's Wayland plugin";
+
+    // What the compositor shows (weston's own screenshot).
+    const auto coloured = [&](TColor Color) {
+        QTemporaryDir shots;
+        QProcess shooter;
+        shooter.setWorkingDirectory(shots.path());
+        shooter.start("weston-screenshooter", {});
+        if (!shooter.waitForFinished(10000)) return -1;
+        const QStringList files = QDir(shots.path()).entryList({"*.png"});
+        if (files.isEmpty()) return -1;
+        const QImage screen = QImage(shots.filePath(files.first())).convertToFormat(QImage::Format_RGB32);
+        const QRgb wanted = qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+        int count = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                count += (screen.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+        return count;
+    };
+    for (const TNote& n : notes) {
+        SCOPED_TRACE(n.Caption.toStdString());
+        if (n.Visible) {
+            // Most of the text area, which the text leaves free.
+            EXPECT_TRUE(WaitFor([&] { return coloured(n.Background) > 150 * 80; }, 10000))
+                << coloured(n.Background) << " pixels of the note's colour";
+        } else {
+            EXPECT_EQ(coloured(n.Background), 0);
+        }
+    }
+
+    EXPECT_TRUE(CloseWindow("TfrmMain", "Memlets", 20000));
+    ASSERT_TRUE(memlets.waitForFinished(10000));
+    EXPECT_EQ(memlets.exitCode(), 0);
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), stored) << "a place the compositor gave was saved";
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -185,6 +185,34 @@ TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nOne\r\nTwo\r\n");
 }
 
+// With no display to show on, Memlets says so in one line and ends with 1: no core dump, nothing written.
+TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
+    QTemporaryDir runtime;
+    const struct {
+        const char* Name;
+        const char* Display;
+    } cases[] = {{"no display named", nullptr}, {"an X display nobody serves", ":64999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        if (c.Display) env.insert("DISPLAY", c.Display);
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(Program, {});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QByteArray said = p.readAllStandardError();
+        EXPECT_TRUE(said.startsWith("Memlets: ") && said.count('\n') == 1 && said.endsWith(".\n"))
+            << said.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_FALSE(QFile::exists(Store));
+    }
+}
+
 TEST_F(NotesEndToEnd, StartsWithoutAStoreAndWritesNoneUntilClosed) {
     Launch();
     RoundTrip();
