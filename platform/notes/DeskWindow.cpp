@@ -12,7 +12,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,45 +35,46 @@ xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
     return atom;
 }
 
-// The states that keep a window out of the task bar, the pager and (KWin's own) the window switcher.
-std::vector<xcb_atom_t> SkipStates(xcb_connection_t* C) {
-    static const std::vector<xcb_atom_t> states = [C] {
-        std::vector<xcb_atom_t> atoms;
-        for (const char* name :
-             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_KDE_NET_WM_STATE_SKIP_SWITCHER"})
-            atoms.push_back(Atom(C, name));
-        return atoms;
-    }();
-    return states;
+// The atoms a desk window needs, interned once for the program's one connection.
+struct TAtoms {
+    xcb_atom_t State;
+    // The states that keep a window out of the task bar, the pager and (KWin's own) the window switcher.
+    std::vector<xcb_atom_t> Skip;
+    xcb_atom_t Manager;
+    xcb_atom_t WindowManagerSelection;
+    xcb_atom_t WmState;
+};
+
+const TAtoms& Atoms(xcb_connection_t* C) {
+    static const TAtoms atoms{
+        Atom(C, "_NET_WM_STATE"),
+        {Atom(C, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(C, "_NET_WM_STATE_SKIP_PAGER"),
+         Atom(C, "_KDE_NET_WM_STATE_SKIP_SWITCHER")},
+        Atom(C, "MANAGER"),
+        Atom(C, "WM_S0"),
+        Atom(C, "WM_STATE"),
+    };
+    return atoms;
 }
 
-// Adds States to the window state of Window before it is mapped. A window manager removes the state of a
-// window that is withdrawn (hidden), so this is done before every showing; Qt adds its own states to them.
-void AddStatesBeforeMap(xcb_connection_t* C, xcb_window_t Window, const std::vector<xcb_atom_t>& States) {
-    const xcb_atom_t property = Atom(C, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(C, xcb_get_property(C, 0, Window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(data, data + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
-    }
-    std::free(reply);
-    for (const xcb_atom_t state : States)
-        if (std::find(atoms.begin(), atoms.end(), state) == atoms.end()) atoms.push_back(state);
-    xcb_change_property(C, XCB_PROP_MODE_REPLACE, Window, property, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+// Gives Window, before it is mapped, the states that keep it out of the task bar, pager and switcher. A
+// window manager removes the state of a window that is withdrawn (hidden): this is done before every showing.
+// Qt adds its own states (on top) to them as it maps the window.
+void SetStatesBeforeMap(xcb_connection_t* C, xcb_window_t Window) {
+    const TAtoms& a = Atoms(C);
+    xcb_change_property(C, XCB_PROP_MODE_REPLACE, Window, a.State, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(a.Skip.size()), a.Skip.data());
 }
 
-// Asks the window manager to add States to the window state of Window, which is mapped.
-void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window, const std::vector<xcb_atom_t>& States) {
-    const xcb_atom_t property = Atom(C, "_NET_WM_STATE");
-    for (const xcb_atom_t state : States) {
+// Asks the window manager to add those states to Window, which is mapped.
+void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window) {
+    const TAtoms& a = Atoms(C);
+    for (const xcb_atom_t state : a.Skip) {
         xcb_client_message_event_t e{};
         e.response_type = XCB_CLIENT_MESSAGE;
         e.format = 32;
         e.window = Window;
-        e.type = property;
+        e.type = a.State;
         e.data.data32[0] = 1; // _NET_WM_STATE_ADD
         e.data.data32[1] = state;
         e.data.data32[3] = 1; // from a normal program
@@ -84,6 +84,7 @@ void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window, const std::vect
     }
     xcb_flush(C);
 }
+
 // A window manager that starts while a program maps its windows, as at login, can lose their map requests:
 // openbox drops those that come while it starts up, and the windows stay unmapped, managed by nobody. So for
 // a few seconds after a desk window is shown, and after a window manager announces that it takes over the
@@ -91,9 +92,7 @@ void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window, const std::vect
 // mapped nor managed asks to be mapped again.
 class TMapWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit TMapWatch(xcb_connection_t* C)
-        : FConnection(C), FManager(Atom(C, "MANAGER")), FWindowManagerSelection(Atom(C, "WM_S0")),
-          FState(Atom(C, "WM_STATE")) {
+    explicit TMapWatch(xcb_connection_t* C) : FConnection(C), FAtoms(Atoms(C)) {
         FCheck.setInterval(500);
         connect(&FCheck, &QTimer::timeout, this, &TMapWatch::MapLostWindows);
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -112,7 +111,7 @@ public:
         const auto* e = static_cast<const xcb_generic_event_t*>(Message);
         if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-        if (m->type == FManager && m->data.data32[1] == FWindowManagerSelection) Start();
+        if (m->type == FAtoms.Manager && m->data.data32[1] == FAtoms.WindowManagerSelection) Start();
         return false;
     }
 
@@ -145,7 +144,7 @@ private:
             if (waited != 2 && waited != 6) continue;
             const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
             asked.push_back({id, xcb_get_window_attributes(FConnection, id),
-                             xcb_get_property(FConnection, 0, id, FState, FState, 0, 2)});
+                             xcb_get_property(FConnection, 0, id, FAtoms.WmState, FAtoms.WmState, 0, 2)});
         }
         for (const TAsked& a : asked) {
             xcb_get_window_attributes_reply_t* attributes =
@@ -166,9 +165,7 @@ private:
     }
 
     xcb_connection_t* const FConnection;
-    const xcb_atom_t FManager;
-    const xcb_atom_t FWindowManagerSelection;
-    const xcb_atom_t FState;
+    const TAtoms& FAtoms;
     QList<QPointer<QWidget>> FWindows;
     // How many checks each window that should show has waited unmapped.
     QHash<QWidget*, int> FWaited;
@@ -199,12 +196,11 @@ void ShowDeskWindow(QWidget* Window) {
     Window->winId();
     QWindow* native = Window->windowHandle();
     const xcb_window_t before = static_cast<xcb_window_t>(native->winId());
-    AddStatesBeforeMap(c, before, SkipStates(c));
+    SetStatesBeforeMap(c, before);
     Window->show();
     // Qt makes a new native window at this showing when the window's stacking changed while it was hidden;
     // the new one is mapped without the states.
-    if (const auto now = static_cast<xcb_window_t>(native->winId()); now != before)
-        AddStatesToMapped(c, now, SkipStates(c));
+    if (const auto now = static_cast<xcb_window_t>(native->winId()); now != before) AddStatesToMapped(c, now);
     WatchMapping(c, Window);
 }
 
