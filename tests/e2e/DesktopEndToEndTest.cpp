@@ -181,8 +181,7 @@ protected:
         Desktop = *desktop;
         ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY"));
         Program = Dir.filePath("Memlets");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), Program));
-        QFile::setPermissions(Program, QFile::permissions(Program) | QFileDevice::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(CopyMemlets(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), Program));
         Store = Dir.filePath("Memlets.dat");
     }
     void TearDown() override {
@@ -194,24 +193,9 @@ protected:
         }
     }
 
-    void Write(const QString& Name, const QByteArray& Bytes) {
-        QFile f(Dir.filePath(Name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Bytes);
-    }
-    QByteArray ReadStore() const {
-        QFile f(Store);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    void Launch() {
-        Process.setProgram(Program);
-        Process.setProcessChannelMode(QProcess::ForwardedChannels);
-        Process.start();
-        ASSERT_TRUE(Process.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([] { return FindWindow("TfrmMain", "Memlets"); }, 20000))
-            << "Memlets never appeared on the session bus";
-    }
+    void Write(const QString& Name, const QByteArray& Bytes) { WriteFile(Dir.filePath(Name), Bytes); }
+    QByteArray ReadStore() const { return ReadFile(Store); }
+    void Launch() { LaunchMemlets(Process, Program); }
     void CloseProgram() {
         EXPECT_TRUE(CloseWindow("TfrmMain", "Memlets", 20000));
         ASSERT_TRUE(Process.waitForFinished(10000));
@@ -462,20 +446,13 @@ TEST(WindowManagerStart, NotesKeepTheirPlacesWhenTheWindowManagerStartsWithThem)
         SCOPED_TRACE(delayMs);
         QTemporaryDir dir;
         const QString program = dir.filePath("Memlets");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-        QFile store(dir.filePath("Memlets.dat"));
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(stored);
-        store.close();
+        ASSERT_NO_FATAL_FAILURE(CopyMemlets(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), program));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(dir.filePath("Memlets.dat"), stored));
 
         QProcess windowManager, memlets;
-        memlets.setProcessChannelMode(QProcess::ForwardedChannels);
         windowManager.start("openbox", {"--sm-disable"});
         QThread::msleep(delayMs);
-        memlets.start(program, {});
-        ASSERT_TRUE(memlets.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([] { return FindWindow("TfrmMain", "Memlets"); }, 20000));
+        ASSERT_NO_FATAL_FAILURE(LaunchMemlets(memlets, program));
         EXPECT_TRUE(WaitFor(
             [] {
                 return !RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not");
@@ -489,8 +466,8 @@ TEST(WindowManagerStart, NotesKeepTheirPlacesWhenTheWindowManagerStartsWithThem)
         }
         EXPECT_TRUE(CloseWindow("TfrmMain", "Memlets", 20000));
         ASSERT_TRUE(memlets.waitForFinished(10000));
-        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-        EXPECT_EQ(store.readAll(), stored) << "a place the window manager gave was saved";
+        EXPECT_EQ(ReadFile(dir.filePath("Memlets.dat")), stored)
+            << "a place the window manager gave was saved";
         windowManager.kill();
         windowManager.waitForFinished(5000);
     }
@@ -510,19 +487,11 @@ TEST(NativeWayland, NotesShowWhereOnlyAWaylandCompositorRuns) {
     };
     QTemporaryDir dir;
     const QString program = dir.filePath("Memlets");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-    QFile store(dir.filePath("Memlets.dat"));
-    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    ASSERT_NO_FATAL_FAILURE(CopyMemlets(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), program));
     const QByteArray stored = QByteArray::fromStdString(StoreBytes(notes));
-    store.write(stored);
-    store.close();
-
+    ASSERT_NO_FATAL_FAILURE(WriteFile(dir.filePath("Memlets.dat"), stored));
     QProcess memlets;
-    memlets.setProcessChannelMode(QProcess::ForwardedChannels);
-    memlets.start(program, {});
-    ASSERT_TRUE(memlets.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([] { return FindWindow("TfrmMain", "Memlets"); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(LaunchMemlets(memlets, program));
     QFile maps(QString("/proc/%1/maps").arg(memlets.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_TRUE(maps.readAll().contains("libqwayland")) << "not on Qt's Wayland plugin";
@@ -558,8 +527,7 @@ TEST(NativeWayland, NotesShowWhereOnlyAWaylandCompositorRuns) {
     EXPECT_TRUE(CloseWindow("TfrmMain", "Memlets", 20000));
     ASSERT_TRUE(memlets.waitForFinished(10000));
     EXPECT_EQ(memlets.exitCode(), 0);
-    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-    EXPECT_EQ(store.readAll(), stored) << "a place the compositor gave was saved";
+    EXPECT_EQ(ReadFile(dir.filePath("Memlets.dat")), stored) << "a place the compositor gave was saved";
 }
 
 int main(int argc, char** argv) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "WaitFor.h"
+#include "WindowBus.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -80,6 +82,35 @@ std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function
 [[maybe_unused]] void Shot(const QString& Name) {
     const QString dir = qEnvironmentVariable("MEMLETS_SHOTS");
     if (!dir.isEmpty()) RunTool("import", {"-window", "root", dir + "/" + Name + ".png"});
+}
+
+[[maybe_unused]] void WriteFile(const QString& Path, const QByteArray& Bytes) {
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << Path.toStdString();
+    f.write(Bytes);
+}
+// The bytes of a file; empty when it cannot be read.
+[[maybe_unused]] QByteArray ReadFile(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Memlets copied from Built into a folder of its own, where it keeps its store beside itself, as a copy that
+// MemletsSetup installs does.
+[[maybe_unused]] void CopyMemlets(const QString& Built, const QString& Program) {
+    ASSERT_TRUE(QFile::copy(Built, Program)) << Program.toStdString();
+    QFile::setPermissions(Program, QFile::permissions(Program) | QFileDevice::ExeOwner);
+}
+
+// Starts Program in Process and waits until it answers on the session bus.
+[[maybe_unused]] void LaunchMemlets(QProcess& Process, const QString& Program) {
+    Process.setProgram(Program);
+    Process.setProcessChannelMode(QProcess::ForwardedChannels);
+    Process.start();
+    ASSERT_TRUE(Process.waitForStarted(5000));
+    ASSERT_TRUE(
+        WaitFor([] { return FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")); }, 20000))
+        << "Memlets never appeared on the session bus";
 }
 
 // The windows of the screen from the bottom to the top, as the window manager stacks them.

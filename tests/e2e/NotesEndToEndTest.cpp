@@ -42,8 +42,7 @@ protected:
         ASSERT_TRUE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) << "run under a session bus";
         // The program keeps its store beside itself: it runs from a folder of its own.
         Program = Dir.filePath(QStringLiteral("Memlets"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), Program));
-        QFile::setPermissions(Program, QFile::permissions(Program) | QFileDevice::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(CopyMemlets(QStringLiteral(MEMLETS_BIN_DIR "/Memlets"), Program));
         Store = Dir.filePath(QStringLiteral("Memlets.dat"));
     }
     void TearDown() override {
@@ -109,26 +108,9 @@ protected:
         ASSERT_TRUE(Process.waitForFinished(10000));
     }
 
-    void WriteStore(const QByteArray& Bytes) {
-        QFile f(Store);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Bytes);
-    }
-    QByteArray ReadStore() const {
-        QFile f(Store);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // Starts the program and waits until its main window can be found on the bus.
-    void Launch() {
-        Process.setProgram(Program);
-        Process.setProcessChannelMode(QProcess::ForwardedChannels);
-        Process.start();
-        ASSERT_TRUE(Process.waitForStarted(5000));
-        ASSERT_TRUE(
-            WaitFor([] { return FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")); }, 20000))
-            << "the main window never appeared on the session bus";
-    }
+    void WriteStore(const QByteArray& Bytes) { WriteFile(Store, Bytes); }
+    QByteArray ReadStore() const { return ReadFile(Store); }
+    void Launch() { LaunchMemlets(Process, Program); }
 
     // A call that Memlets answers from its event loop: once it has answered, it has done whatever it had to
     // do before (start-up among it).
