@@ -22,7 +22,10 @@ const char* __lsan_default_options() { return "print_suppressions=0"; }
 const char* __lsan_default_suppressions() {
     // Qt's D-Bus tray looks for the StatusNotifier watcher through an introspected interface; the meta-object
     // it builds for that interface is cached for the program's life and never freed.
-    return "leak:QDBusMetaObject::createMetaObject\n";
+    return "leak:QDBusMetaObject::createMetaObject\n"
+           // Qt's Wayland plugin binds the compositor's globals (compositor, shared memory, outputs, text
+           // input) when it connects and keeps them until the connection goes with the program.
+           "leak:QtWaylandClient::QWaylandDisplay::\n";
 }
 }
 
