@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -216,6 +217,7 @@ void Tmemlet::SetColor(TColor Color) {
 }
 
 void Tmemlet::SetPlace(const QRect& Place) {
+    EndUserSizing();
     FPlace = QRect(Place.topLeft(), Place.size().expandedTo(minimumSize()).boundedTo(maximumSize()));
     if (!FIsMinimized) FNormalHeight = FPlace.height();
     setGeometry(FPlace);
@@ -227,6 +229,21 @@ void Tmemlet::SetWidth(int Width) { SetPlace(QRect(FPlace.topLeft(), QSize(Width
 void Tmemlet::SetHeight(int Height) {
     UpdateSizeLimits();
     SetPlace(QRect(FPlace.topLeft(), QSize(FPlace.width(), Height)));
+}
+
+void Tmemlet::PointerBack() {
+    if (!FUserSizing || FUserSizingEnds) return;
+    FUserSizingEnds = true;
+    const int drag = FUserSizings;
+    QTimer::singleShot(1000, this, [this, drag] {
+        if (drag == FUserSizings) EndUserSizing();
+    });
+}
+
+void Tmemlet::EndUserSizing() {
+    FUserSizing = false;
+    FUserSizingEnds = false;
+    ++FUserSizings;
 }
 
 void Tmemlet::WindowManagerPlaced() {
@@ -330,12 +347,16 @@ void Tmemlet::ShowNote() {
     // display another restacking of every window.
     const bool madeNow = !testAttribute(Qt::WA_WState_Created);
     // A window manager may have placed the hidden window by its own rules: it shows where the note belongs.
-    if (!isVisible()) setGeometry(FPlace);
+    if (!isVisible()) {
+        EndUserSizing();
+        setGeometry(FPlace);
+    }
     ShowDeskWindow(this);
     if (!madeNow) raise();
 }
 
 void Tmemlet::HideNote() {
+    EndUserSizing();
     VisibleItem->setChecked(false);
     hide();
 }
@@ -437,7 +458,7 @@ void Tmemlet::paintEvent(QPaintEvent*) {
 }
 
 void Tmemlet::enterEvent(QEnterEvent* e) {
-    FUserSizing = false;
+    PointerBack();
     MakeStrip();
     QWidget::enterEvent(e);
 }
@@ -473,7 +494,7 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
 }
 
 void Tmemlet::mousePressEvent(QMouseEvent* e) {
-    FUserSizing = false;
+    EndUserSizing();
     MakeStrip();
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     const int zone = HitTest(e->position().toPoint());
@@ -488,7 +509,7 @@ void Tmemlet::mousePressEvent(QMouseEvent* e) {
 }
 
 void Tmemlet::mouseMoveEvent(QMouseEvent* e) {
-    if (e->buttons() == Qt::NoButton) FUserSizing = false;
+    if (e->buttons() == Qt::NoButton) PointerBack();
     if (!FDragZone) {
         setCursor(HitTestCursor(HitTest(e->position().toPoint())));
         return;
@@ -500,6 +521,6 @@ void Tmemlet::mouseMoveEvent(QMouseEvent* e) {
 
 void Tmemlet::mouseReleaseEvent(QMouseEvent* e) {
     FDragZone = 0;
-    FUserSizing = false;
+    PointerBack();
     QWidget::mouseReleaseEvent(e);
 }

@@ -195,6 +195,8 @@ private:
     // The window manager moved or resized the window: the note takes the shown place and size as its own
     // when the user did it (a drag by the strip or an edge, or one of the window manager's own).
     void WindowManagerPlaced();
+    void PointerBack();
+    void EndUserSizing();
     // The caption strip's label and buttons become the note's children, when the pointer first comes over
     // the note, it is first pressed, or it first becomes the active window: making and showing them costs a
     // note more than drawing them, and most notes are only looked at. Until then the note draws them.
@@ -264,8 +266,12 @@ private:
     // See Place().
     QRect FPlace;
     // The user moves or resizes the note through the window manager: from the press on the strip or an edge
-    // until the pointer comes back to the note with no button held.
+    // until a second after the pointer is back on the note with no button held (weston tells a window where
+    // it was moved only after the move), or until the note is placed, hidden or shown otherwise.
     bool FUserSizing = false;
+    bool FUserSizingEnds = false;
+    // Counts the ends, so that a late timer ends only the move it was set for.
+    int FUserSizings = 0;
     // A move or resize that the window manager would not do for us, followed by hand.
     int FDragZone = 0;
     QPoint FDragStart;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,16 +35,22 @@ struct TDesktop {
     bool KeepsStates;
     // Publishes its stacking order and raises the window a program activates (weston does neither).
     bool Stacks;
-    // Its moves and resizes follow a pointer driven through XTEST: those of the X11 window managers. A
-    // headless compositor moves a window with its own seat's pointer, which XTEST does not reach.
-    bool FollowsXTestPointer;
+    // Resizes a window by as much as the pointer was dragged (weston adds its frame's 64 pixels).
+    bool ResizesByTheDrag;
 };
 
 const TDesktop Desktops[] = {
-    {"openbox", true, true, true, true},       {"xfwm4", true, true, true, true},
-    {"kwin-x11", true, true, true, true},      {"mutter-x11", true, true, true, true},
-    {"kwin-wayland", true, true, true, false}, {"mutter-wayland", true, true, true, false},
+    {"openbox", true, true, true, true},
+    {"xfwm4", true, true, true, true},
+    {"kwin-x11", true, true, true, true},
+    {"mutter-x11", true, true, true, true},
+    {"kwin-wayland", true, true, true, true},
+    {"mutter-wayland", true, true, true, true},
     {"weston", false, false, false, false},
+    // The same compositors in a window of another display, whose pointer drives their own.
+    {"kwin-wayland-nested", true, true, true, true},
+    {"mutter-wayland-nested", true, true, true, true},
+    {"weston-nested", false, false, false, false},
 };
 
 std::optional<TDesktop> ThisDesktop() {
@@ -369,43 +376,71 @@ TEST_F(DesktopEndToEnd, NotesShowAsStoredAndTheStoreStaysAsItWas) {
     EXPECT_EQ(ReadStore(), stored) << "the store changed though no note was touched";
 }
 
-// The user moves a note by its strip and resizes it by its corner, through the window manager; the store
-// keeps the new place and size.
+// The user moves a note by its strip and resizes it by its corner, through the window manager or compositor;
+// the store keeps the place and size the note then shows. The pointer is driven on MEMLETS_POINTER_DISPLAY:
+// the display itself for an X11 window manager, the display a compositor runs in a window of for a nested
+// one. A headless compositor has a pointer of its own that nothing here can drive.
 TEST_F(DesktopEndToEnd, ANoteMovesByItsStripAndResizesByItsCorner) {
-    if (!Desktop.FollowsXTestPointer)
-        GTEST_SKIP() << Desktop.Kind.toStdString() << " moves windows with its own seat's pointer only";
+    const QString pointer = qEnvironmentVariable("MEMLETS_POINTER_DISPLAY");
+    if (pointer.isEmpty()) GTEST_SKIP() << Desktop.Kind.toStdString() << "'s pointer cannot be driven";
     const TNote note{"Drag me", {200, 200, 198, 115}, false, true, true, 0x80FFFF, "Drag me\n"};
     Write("Memlets.dat", QByteArray::fromStdString(StoreBytes({note})));
     Launch();
     std::optional<TXWindow> w;
-    ASSERT_TRUE(WaitFor([&] { return (w = ShownNoteAt(note.Place)).has_value(); }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto shown = ShownNotes();
+            if (shown.size() == 1) w = shown.first();
+            return w && (!Desktop.KeepsPlaces || w->Geometry == note.Place);
+        },
+        20000));
+    const QRect start = w->Geometry;
 
-    const auto drag = [](QPoint From, QPoint By) {
-        RunTool("xdotool", {"mousemove", QString::number(From.x()), QString::number(From.y())});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", pointer);
+    const auto xdotool = [&](const QStringList& Args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", Args);
+        p.waitForFinished(10000);
+    };
+    const auto drag = [&](QPoint From, QPoint By) {
+        xdotool({"mousemove", QString::number(From.x()), QString::number(From.y())});
         QThread::msleep(300);
-        RunTool("xdotool", {"mousedown", "1"});
+        xdotool({"mousedown", "1"});
         QThread::msleep(300);
         for (int step = 1; step <= 10; ++step) {
             const QPoint at = From + By * step / 10;
-            RunTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
             QThread::msleep(50);
         }
         QThread::msleep(300);
-        RunTool("xdotool", {"mouseup", "1"});
+        xdotool({"mouseup", "1"});
     };
-    drag(QPoint(260, 206), QPoint(100, 80));
-    EXPECT_TRUE(WaitFor([&] { return WindowInfo(w->Id).Geometry == QRect(300, 280, 198, 115); }, 5000))
+    drag(start.topLeft() + QPoint(60, 6), QPoint(100, 80));
+    const QRect moved = start.translated(100, 80);
+    EXPECT_TRUE(WaitFor([&] { return WindowInfo(w->Id).Geometry == moved; }, 5000))
         << Describe({WindowInfo(w->Id)}).toStdString();
-    drag(QPoint(300 + 196, 280 + 113), QPoint(40, 30));
-    EXPECT_TRUE(WaitFor([&] { return WindowInfo(w->Id).Geometry == QRect(300, 280, 238, 145); }, 5000))
+    drag(moved.bottomRight() - QPoint(1, 1), QPoint(40, 30));
+    const QRect resized(moved.topLeft(), moved.size() + QSize(40, 30));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QRect now = WindowInfo(w->Id).Geometry;
+            if (Desktop.ResizesByTheDrag) return now == resized;
+            return now.topLeft() == resized.topLeft() && now.width() > moved.width() &&
+                   now.height() > moved.height();
+        },
+        5000))
         << Describe({WindowInfo(w->Id)}).toStdString();
+    const QRect shown = WindowInfo(w->Id).Geometry;
     // The pointer leaves the note, as a user's would.
-    RunTool("xdotool", {"mousemove", "5", "900"});
+    xdotool({"mousemove", "5", "900"});
+    QThread::msleep(1500);
 
     CloseProgram();
-    TNote moved = note;
-    moved.Place = QRect(300, 280, 238, 145);
-    EXPECT_EQ(ReadStore(), QByteArray::fromStdString(StoreBytes({moved})));
+    TNote kept = note;
+    kept.Place = shown;
+    EXPECT_EQ(ReadStore(), QByteArray::fromStdString(StoreBytes({kept})));
 }
 
 // The icon finds the tray the desktop has: a stand-in window where there is none, an XEmbed tray once one
