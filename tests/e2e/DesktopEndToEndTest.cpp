@@ -342,7 +342,8 @@ TEST_F(DesktopEndToEnd, NotesShowAsStoredAndTheStoreStaysAsItWas) {
                         10000));
     EXPECT_TRUE(Windows("^Memlets V1\\.2$").isEmpty()) << "a stand-in beside the tray";
 
-    // All visible shows the hidden note where it belongs; its submenu's Visible hides it again.
+    // All visible shows the hidden note where it belongs; its submenu's Visible hides it, shows it again
+    // where it belongs, and hides it again.
     const TNote& hidden = Notes[3];
     const auto shows = [&](qsizetype Count) { return ShownNotes().size() == Count; };
     TStatusNotifierTray::Click(item, TStatusNotifierTray::MenuId(layout, "All visible"));
@@ -353,8 +354,17 @@ TEST_F(DesktopEndToEnd, NotesShowAsStoredAndTheStoreStaysAsItWas) {
     } else if (const auto w = Find(hidden); w && Desktop.KeepsPlaces) {
         EXPECT_TRUE(ShowsAsUnderOpenbox(w->Id, hidden));
     }
-    layout = TStatusNotifierTray::MenuLayout(item);
-    TStatusNotifierTray::Click(item, TStatusNotifierTray::MenuId(layout.section("\"Hidden\"", 1), "Visible"));
+    const auto clickVisible = [&] {
+        layout = TStatusNotifierTray::MenuLayout(item);
+        TStatusNotifierTray::Click(item,
+                                   TStatusNotifierTray::MenuId(layout.section("\"Hidden\"", 1), "Visible"));
+    };
+    clickVisible();
+    EXPECT_TRUE(WaitFor([&] { return shows(visible.size()); }, 10000));
+    clickVisible();
+    EXPECT_TRUE(WaitFor([&] { return shows(visible.size() + 1) && Find(hidden); }, 10000))
+        << "shown: " << Describe(ShownNotes()).toStdString();
+    clickVisible();
     EXPECT_TRUE(WaitFor([&] { return shows(visible.size()); }, 10000));
 
     // New, as a second start of the program asks for it: the new note shows where Memlets puts it.
