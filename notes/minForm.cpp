@@ -247,7 +247,12 @@ void Tmemlet::EndUserSizing() {
 }
 
 void Tmemlet::WindowManagerPlaced() {
-    if (!FUserSizing && !PointerButtonHeld()) return;
+    // Besides the drags by the strip and the edges, a move or resize of a note that has been shown for a
+    // while is the user's, through the window manager (a drag with a modifier key, its keyboard moves): a
+    // window manager places a window as it is shown, and the windows it finds as it starts.
+    const bool settled =
+        FShown.isValid() && FShown.hasExpired(SettleSeconds * 1000) && WindowManagerSettled(SettleSeconds);
+    if (!FUserSizing && !settled) return;
     // Where the display does not tell a window's place (Wayland), only its size is known.
     FPlace = WindowPlacesKnown() ? geometry() : QRect(FPlace.topLeft(), size());
     if (!FIsMinimized) FNormalHeight = FPlace.height();
@@ -350,6 +355,7 @@ void Tmemlet::ShowNote() {
     if (!isVisible()) {
         EndUserSizing();
         setGeometry(FPlace);
+        FShown.start();
     }
     ShowDeskWindow(this);
     if (!madeNow) raise();

@@ -1,6 +1,7 @@
 #include "DeskWindow.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
@@ -85,6 +86,12 @@ void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window) {
     xcb_flush(C);
 }
 
+// When a window manager last announced that it takes over the screen; invalid while none did.
+QElapsedTimer& LastWindowManagerStart() {
+    static QElapsedTimer started;
+    return started;
+}
+
 // A window manager that starts while a program maps its windows, as at login, can lose their map requests:
 // openbox drops those that come while it starts up, and the windows stay unmapped, managed by nobody. So for
 // a few seconds after a desk window is shown, and after a window manager announces that it takes over the
@@ -111,7 +118,10 @@ public:
         const auto* e = static_cast<const xcb_generic_event_t*>(Message);
         if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-        if (m->type == FAtoms.Manager && m->data.data32[1] == FAtoms.WindowManagerSelection) Start();
+        if (m->type == FAtoms.Manager && m->data.data32[1] == FAtoms.WindowManagerSelection) {
+            LastWindowManagerStart().start();
+            Start();
+        }
         return false;
     }
 
@@ -206,11 +216,6 @@ void ShowDeskWindow(QWidget* Window) {
 
 bool WindowPlacesKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-bool PointerButtonHeld() {
-    xcb_connection_t* c = X11Connection();
-    if (!c) return false;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr);
-    const bool held = reply && (reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
-    std::free(reply);
-    return held;
+bool WindowManagerSettled(int Seconds) {
+    return !LastWindowManagerStart().isValid() || LastWindowManagerStart().hasExpired(Seconds * 1000);
 }

@@ -23,6 +23,7 @@ void ShowDeskWindow(QWidget* Window);
 // window's place is the compositor's alone.
 bool WindowPlacesKnown();
 
-// Whether a pointer button is held down now, as the display tells; false where the display cannot tell (the
-// window manager's own drags on X11 keep the buttons to themselves, so Qt's own record of them is no help).
-bool PointerButtonHeld();
+// Whether no window manager has taken over the screen for a while (Seconds). A window manager that starts
+// reparents and places the windows it finds, and tells a program its frames' places for the windows' own at
+// times; a program that learned of no such start knows of none.
+bool WindowManagerSettled(int Seconds);

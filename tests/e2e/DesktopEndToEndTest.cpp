@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -37,20 +39,23 @@ struct TDesktop {
     bool Stacks;
     // Resizes a window by as much as the pointer was dragged (weston adds its frame's 64 pixels).
     bool ResizesByTheDrag;
+    // The key that, held, lets the pointer move any window by any of its parts (xdotool's name).
+    const char* MoveKey;
 };
 
 const TDesktop Desktops[] = {
-    {"openbox", true, true, true, true},
-    {"xfwm4", true, true, true, true},
-    {"kwin-x11", true, true, true, true},
-    {"mutter-x11", true, true, true, true},
-    {"kwin-wayland", true, true, true, true},
-    {"mutter-wayland", true, true, true, true},
-    {"weston", false, false, false, false},
+    {"openbox", true, true, true, true, "alt"},
+    {"xfwm4", true, true, true, true, "alt"},
+    {"kwin-x11", true, true, true, true, "super"},
+    {"mutter-x11", true, true, true, true, "super"},
+    {"kwin-wayland", true, true, true, true, "super"},
+    {"mutter-wayland", true, true, true, true, "super"},
+    // Weston's own moves (Super and drag) tell the window nothing of where it went: no test of them there.
+    {"weston", false, false, false, false, nullptr},
     // The same compositors in a window of another display, whose pointer drives their own.
-    {"kwin-wayland-nested", true, true, true, true},
-    {"mutter-wayland-nested", true, true, true, true},
-    {"weston-nested", false, false, false, false},
+    {"kwin-wayland-nested", true, true, true, true, "super"},
+    {"mutter-wayland-nested", true, true, true, true, "super"},
+    {"weston-nested", false, false, false, false, nullptr},
 };
 
 std::optional<TDesktop> ThisDesktop() {
@@ -414,9 +419,10 @@ TEST_F(DesktopEndToEnd, ANoteMovesByItsStripAndResizesByItsCorner) {
         p.start("xdotool", Args);
         p.waitForFinished(10000);
     };
-    const auto drag = [&](QPoint From, QPoint By) {
+    const auto drag = [&](QPoint From, QPoint By, const char* Key = nullptr) {
         xdotool({"mousemove", QString::number(From.x()), QString::number(From.y())});
         QThread::msleep(300);
+        if (Key) xdotool({"keydown", Key});
         xdotool({"mousedown", "1"});
         QThread::msleep(300);
         for (int step = 1; step <= 10; ++step) {
@@ -426,7 +432,10 @@ TEST_F(DesktopEndToEnd, ANoteMovesByItsStripAndResizesByItsCorner) {
         }
         QThread::msleep(300);
         xdotool({"mouseup", "1"});
+        if (Key) xdotool({"keyup", Key});
     };
+    QElapsedTimer shown;
+    shown.start();
     drag(start.topLeft() + QPoint(60, 6), QPoint(100, 80));
     const QRect moved = start.translated(100, 80);
     EXPECT_TRUE(WaitFor([&] { return WindowInfo(w->Id).Geometry == moved; }, 5000))
@@ -442,14 +451,27 @@ TEST_F(DesktopEndToEnd, ANoteMovesByItsStripAndResizesByItsCorner) {
         },
         5000))
         << Describe({WindowInfo(w->Id)}).toStdString();
-    const QRect shown = WindowInfo(w->Id).Geometry;
+    const QRect sized = WindowInfo(w->Id).Geometry;
     // The pointer leaves the note, as a user's would.
     xdotool({"mousemove", "5", "900"});
     QThread::msleep(1500);
 
+    // The window manager's own move, by any part of the note with a key held, of a note shown for a while:
+    // a place the user chose too.
+    QRect dragged = sized;
+    if (Desktop.MoveKey) {
+        QThread::msleep(std::max<qint64>(0, 6000 - shown.elapsed()));
+        drag(sized.center(), QPoint(-50, -40), Desktop.MoveKey);
+        dragged.translate(-50, -40);
+        EXPECT_TRUE(WaitFor([&] { return WindowInfo(w->Id).Geometry == dragged; }, 5000))
+            << Describe({WindowInfo(w->Id)}).toStdString();
+        xdotool({"mousemove", "5", "900"});
+        QThread::msleep(500);
+    }
+
     CloseProgram();
     TNote kept = note;
-    kept.Place = shown;
+    kept.Place = dragged;
     EXPECT_EQ(ReadStore(), QByteArray::fromStdString(StoreBytes({kept})));
 }
 
