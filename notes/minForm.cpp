@@ -251,7 +251,7 @@ void Tmemlet::WindowManagerPlaced() {
     // while is the user's, through the window manager (a drag with a modifier key, its keyboard moves): a
     // window manager places a window as it is shown, and the windows it finds as it starts.
     const bool settled =
-        FShown.isValid() && FShown.hasExpired(SettleSeconds * 1000) && WindowManagerSettled(SettleSeconds);
+        FShown.isValid() && FShown.hasExpired(SettleSeconds * 1000) && DesktopSettled(SettleSeconds);
     if (!FUserSizing && !settled) return;
     // Where the display does not tell a window's place (Wayland), only its size is known.
     FPlace = WindowPlacesKnown() ? geometry() : QRect(FPlace.topLeft(), size());

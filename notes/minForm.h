@@ -273,8 +273,8 @@ private:
     bool FUserSizingEnds = false;
     // Counts the ends, so that a late timer ends only the move it was set for.
     int FUserSizings = 0;
-    // Since the note was last shown. For so many seconds after it shows, and after a window manager takes
-    // over the screen, a place the window manager gives is its own.
+    // Since the note was last shown. For so many seconds after it shows, after a window manager takes over
+    // the screen and after the screens change, a place the window manager gives is its own.
     QElapsedTimer FShown;
     static constexpr int SettleSeconds = 5;
     // A move or resize that the window manager would not do for us, followed by hand.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -86,10 +87,31 @@ void AddStatesToMapped(xcb_connection_t* C, xcb_window_t Window) {
     xcb_flush(C);
 }
 
-// When a window manager last announced that it takes over the screen; invalid while none did.
-QElapsedTimer& LastWindowManagerStart() {
-    static QElapsedTimer started;
-    return started;
+// When a window manager last announced that it takes over the screen, or a screen came, went or changed
+// its size (window managers move windows then by rules of their own); invalid while nothing did.
+QElapsedTimer& LastDesktopChange() {
+    static QElapsedTimer changed;
+    return changed;
+}
+
+void WatchScreens() {
+    static const bool watching = [] {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app) return false;
+        const auto changed = [] { LastDesktopChange().start(); };
+        const auto watch = [changed](QScreen* Screen) {
+            QObject::connect(Screen, &QScreen::geometryChanged, Screen, changed);
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        QObject::connect(app, &QGuiApplication::screenAdded, app, [changed, watch](QScreen* Screen) {
+            watch(Screen);
+            changed();
+        });
+        QObject::connect(app, &QGuiApplication::screenRemoved, app, changed);
+        return true;
+    }();
+    Q_UNUSED(watching);
 }
 
 // A window manager that starts while a program maps its windows, as at login, can lose their map requests:
@@ -119,7 +141,7 @@ public:
         if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
         if (m->type == FAtoms.Manager && m->data.data32[1] == FAtoms.WindowManagerSelection) {
-            LastWindowManagerStart().start();
+            LastDesktopChange().start();
             Start();
         }
         return false;
@@ -201,6 +223,7 @@ Qt::WindowFlags DeskWindowFlags(bool OnTop) {
 }
 
 void ShowDeskWindow(QWidget* Window) {
+    WatchScreens();
     xcb_connection_t* c = X11Connection();
     if (!c || Window->isVisible()) return Window->show();
     Window->winId();
@@ -216,6 +239,6 @@ void ShowDeskWindow(QWidget* Window) {
 
 bool WindowPlacesKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-bool WindowManagerSettled(int Seconds) {
-    return !LastWindowManagerStart().isValid() || LastWindowManagerStart().hasExpired(Seconds * 1000);
+bool DesktopSettled(int Seconds) {
+    return !LastDesktopChange().isValid() || LastDesktopChange().hasExpired(Seconds * 1000);
 }

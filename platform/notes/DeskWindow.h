@@ -23,7 +23,8 @@ void ShowDeskWindow(QWidget* Window);
 // window's place is the compositor's alone.
 bool WindowPlacesKnown();
 
-// Whether no window manager has taken over the screen for a while (Seconds). A window manager that starts
-// reparents and places the windows it finds, and tells a program its frames' places for the windows' own at
-// times; a program that learned of no such start knows of none.
-bool WindowManagerSettled(int Seconds);
+// Whether the desktop has been still for a while (Seconds): no window manager took over the screen and no
+// screen came, went or changed its size. Window managers place windows by rules of their own then (a window
+// manager that starts reparents and places the windows it finds, and reports its frames' places for the
+// windows' own at times). What happened before the first desk window showed is not known.
+bool DesktopSettled(int Seconds);
