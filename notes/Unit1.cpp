@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FileNames.h"
 #include "Forms.h"
+#include "Journal.h"
 #include "MemletsIcon.h"
 #include "Menus.h"
 #include "NoteFiles.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <random>
 
 TMainEnv TMainEnv::OfThisProgram() {
     const TNoteFiles files = NoteFilesOfThisProgram();
@@ -79,6 +81,16 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer->setSingleShot(true);
     ConnectGuarded(Timer, &QTimer::timeout, this, FEnv.Failures, &TfrmMain::TimerTimer);
 
+    // What is typed is in the journal a second after the first change it does not hold yet; a note's typing
+    // costs one small write a second, whatever its length.
+    FMachine = ThisMachine();
+    FRun = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+    JournalTimer = new QTimer(this);
+    JournalTimer->setObjectName(QStringLiteral("JournalTimer"));
+    JournalTimer->setInterval(1000);
+    JournalTimer->setSingleShot(true);
+    connect(JournalTimer, &QTimer::timeout, this, &TfrmMain::WriteJournal);
+
     IniCon.IniFileName = FEnv.IniFileName;
     IniCon.IniSection = SettingsSection;
     IniCon.IniEntry = DefaultLookKey;
@@ -117,7 +129,10 @@ void TfrmMain::FormCreate() {
     // The main form is never shown: it has nothing to show, and the notes and the tray are all the user sees.
     FNextNumber = 100;
     Guarded(FEnv.Failures, [this] { LoadNotes(); });
+    // The texts just loaded are no change.
     FNotesChanged = false;
+    FJournalDue.clear();
+    if (FJournalClosed.empty()) JournalTimer->stop();
     WatchScreens();
 }
 
@@ -244,6 +259,8 @@ Tmemlet* TfrmMain::FindNote(int Number) const {
 void TfrmMain::NoteTextChanged(Tmemlet* Note) {
     if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
     FNotesChanged = true;
+    FJournalDue.insert(Note->Tag());
+    if (!JournalTimer->isActive()) JournalTimer->start();
     // Ten seconds after the first change that is not yet saved, not after the last: typing on does not put
     // the save off.
     if (!Timer->isActive()) Timer->start();
@@ -271,6 +288,9 @@ void TfrmMain::RemoveNote(Tmemlet* Note) {
         std::find_if(FNotes.begin(), FNotes.end(), [Note](const auto& n) { return n.get() == Note; });
     if (it == FNotes.end()) return;
     if (QAction* sub = FindNoteMenu(Note->Tag())) pop->removeAction(sub);
+    FJournalDue.erase(Note->Tag());
+    FJournalClosed.push_back(Note->Tag());
+    if (!JournalTimer->isActive()) JournalTimer->start();
     it->release()->deleteLater();
     FNotes.erase(it);
 }

@@ -11,8 +11,11 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ class Tmemlet;
 class TfrmAbfrage;
 class TSessionEnd;
 class TWindowBusServer;
+class TJournalWriter;
+struct TStoredNote;
 
 // What the main form works on; the program passes the files beside itself, tests their own.
 struct TMainEnv {
@@ -36,6 +41,9 @@ struct TMainEnv {
     bool PublishWindow = false;
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
     bool WatchSessionEnd = false;
+    // Keep what is typed in a journal beside the store within a second, for the next start to apply when this
+    // program dies before its next save.
+    bool Journal = true;
     // Notes print into this PDF file instead of on the default printer; empty: the default printer.
     QString PrintToFile;
     // The dialogs the notes run, the close question's beep among them.
@@ -105,6 +113,11 @@ public:
     void FormCloseQuery(bool& CanClose);
     // The session-end query: saves before the session ends; 1 when it may end, 0 when the save failed.
     int WMQueryEndSession();
+    // Writes what changed since the journal was last written into it: the text of the notes typed into and
+    // the notes closed. The journal timer does this a second after the first change it has not written.
+    void WriteJournal();
+    // The journal of this program's store on this computer.
+    std::string JournalFileName() const;
 
     // Closes the main form as "Exit" does: the close query saves the store; on success Closed follows.
     // False when the close was refused.
@@ -138,6 +151,13 @@ private:
     // The first name beside the store, Memlets.dat.bak, .bak1 ..., that is not taken.
     std::string AsideName() const;
     void CommitData(QSessionManager& Manager);
+    // The journal of an earlier run that died before its save, applied to the notes read from the store. What
+    // could not be read of it is kept aside.
+    // Returns what could not be read of it, for a message; empty when all of it was read.
+    std::string ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Applied);
+    // The notes just written to the store, in its order, become the journal's base: each note's place there
+    // and what it reads back as. The journal is then retired: the store holds all it held.
+    void Rebase(const std::vector<Tmemlet*>& Notes, const std::vector<TStoredNote>& Written);
 
     TMainEnv FEnv;
     // The tray icon and its menu ("pop": popup menu), the notes' submenus above the fixed items; Qt children
@@ -169,4 +189,19 @@ private:
     // Watching for the end of the session, and the window offered on the session bus; only when FEnv asks.
     std::unique_ptr<TSessionEnd> FSessionEnd;
     std::unique_ptr<TWindowBusServer> FWindowBus;
+
+    // The journal (Journal.h): its writer, the notes whose text is not in it yet, the notes closed since it
+    // was last written, and for each note of the store last read or written its place and digest there.
+    struct TBase {
+        int Index = -1;
+        std::uint64_t Digest = 0;
+    };
+    std::unique_ptr<TJournalWriter> FJournal;
+    QTimer* JournalTimer = nullptr;
+    std::set<int> FJournalDue;
+    std::vector<int> FJournalClosed;
+    std::map<int, TBase> FBase;
+    std::string FMachine;
+    std::uint64_t FRun = 0;
+    bool FJournalFailed = false;
 };

@@ -4,47 +4,99 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "Journal.h"
 #include "NoteStore.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "minForm.h"
 #include "uNoteRec.h"
 
+#include <QTimer>
+
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <sys/stat.h>
 
 void TfrmMain::LoadNotes() {
+    std::vector<TStoredNote> stored;
+    std::exception_ptr unreadable;
+    std::string problems;
     struct stat st {};
-    if (::lstat(StoreFileName().c_str(), &st) != 0 && errno == ENOENT) return;
+    if (::lstat(StoreFileName().c_str(), &st) == 0 || errno != ENOENT) {
+        try {
+            const TStoreContent store = ParseStore(ReadFileBytes(StoreFileName()));
+            stored = store.Notes;
+            if (store.Unused) {
+                FStoreUnread = true;
+                problems = "Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
+                           "before the notes are next saved, it is set aside as " + AsideName();
+            }
+        } catch (...) {
+            FStoreUnread = true;
+            unreadable = std::current_exception();
+        }
+    }
+    // The store as read is the journal's base; the notes shown are the store with the journal applied.
+    std::vector<TStoredNote> notes = stored;
+    bool applied = false;
+    const std::string journalProblem = ApplyJournalFile(notes, applied);
+    for (const TStoredNote& note : notes)
+        CreateNote(note.Record, QString::fromStdString(note.Text));
+    if (!applied) {
+        const std::vector<Tmemlet*> created = Notes();
+        for (std::size_t i = 0; i < created.size() && i < stored.size(); ++i)
+            FBase[created[i]->Tag()] = {static_cast<int>(i), NoteDigest(stored[i])};
+    }
+    // What the journal held goes into the store at once, and the journal goes.
+    std::exception_ptr unsaved;
+    if (applied) {
+        try {
+            SaveNotes();
+        } catch (...) {
+            unsaved = std::current_exception();
+        }
+    }
+    if (unreadable) std::rethrow_exception(unreadable);
+    if (!journalProblem.empty()) problems += (problems.empty() ? "" : "\n\n") + journalProblem;
+    if (!problems.empty()) throw Exception(problems);
+    if (unsaved) std::rethrow_exception(unsaved);
+}
 
-    std::string bytes;
+std::string TfrmMain::JournalFileName() const { return ::JournalFileName(StoreFileName(), FMachine); }
+
+std::string TfrmMain::ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Applied) {
+    Applied = false;
+    if (!FEnv.Journal) return {};
+    const std::string name = JournalFileName();
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return {};
+    TJournal journal;
     try {
-        bytes = ReadFileBytes(StoreFileName());
-    } catch (...) {
-        FStoreUnread = true;
-        throw;
+        journal = ParseJournal(ReadFileBytes(name));
+    } catch (const std::exception&) {
+        journal.Damaged = true;
     }
-    const TStoreContent store = ParseStore(bytes);
-    for (const TStoredNote& stored : store.Notes) {
-        CreateNote(stored.Record, QString::fromStdString(stored.Text));
+    if (!journal.Entries.empty()) {
+        Notes = ApplyJournal(std::move(Notes), journal.Entries);
+        Applied = true;
     }
-    if (store.Unused) {
-        FStoreUnread = true;
-        throw Exception("Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
-                        "before the notes are next saved, it is set aside as " + AsideName());
+    if (!journal.Damaged) {
+        // Nothing in it: it goes; with entries, it goes once the store holds them.
+        if (!Applied) std::remove(name.c_str());
+        return {};
     }
+    // What could not be read may still hold typing: it stays, under a name not yet taken, and the next run
+    // starts a journal of its own.
+    const std::string aside = AsideNameOf(name);
+    if (std::rename(name.c_str(), aside.c_str()) != 0)
+        return "Not all of " + name + " could be read, and it could not be set aside";
+    return "Not all of " + name +
+           " could be read. What could be read of it is in the notes; the file is kept as " + aside;
 }
 
-std::string TfrmMain::AsideName() const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string aside = StoreFileName() + ".bak";
-    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
-        aside = StoreFileName() + ".bak" + std::to_string(i);
-    return aside;
-}
+std::string TfrmMain::AsideName() const { return AsideNameOf(StoreFileName()); }
 
 void TfrmMain::KeepUnreadStoreAside() {
     // What could not be read at start may still hold notes: it stays, under a name not yet taken.
@@ -60,13 +112,79 @@ void TfrmMain::KeepUnreadStoreAside() {
 }
 
 void TfrmMain::SaveNotes() {
+    const std::vector<Tmemlet*> all = Notes();
     std::vector<TStoredNote> notes;
-    notes.reserve(Notes().size());
-    for (const Tmemlet* note : Notes())
+    notes.reserve(all.size());
+    for (const Tmemlet* note : all)
         notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
+    Rebase(all, notes);
+}
+
+void TfrmMain::Rebase(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& Written) {
+    FBase.clear();
+    int index = 0;
+    for (std::size_t i = 0; i < All.size(); ++i) {
+        // What the next start reads back: the lines as the store splits them.
+        const std::vector<TStoredNote> read = ParseStore(FormatStore({Written[i]})).Notes;
+        if (read.empty()) continue;
+        FBase[All[i]->Tag()] = {index++, NoteDigest(read.front())};
+    }
+    FJournalDue.clear();
+    FJournalClosed.clear();
+    if (JournalTimer) JournalTimer->stop();
+    if (!FJournal) {
+        // A journal an earlier run left (its save at start failed) is retired too.
+        if (FEnv.Journal) std::remove(JournalFileName().c_str());
+        return;
+    }
+    try {
+        FJournal->Retire();
+    } catch (const std::exception& E) {
+        // A journal left behind is applied again at the next start, where it finds its notes as they are.
+        std::fprintf(stderr, "Memlets: %s\n", E.what());
+    }
+}
+
+void TfrmMain::WriteJournal() {
+    if (!FEnv.Journal || (FJournalDue.empty() && FJournalClosed.empty())) return;
+    std::vector<TJournalEntry> entries;
+    auto entryOf = [this](int Tag) {
+        TJournalEntry entry;
+        entry.Run = FRun;
+        entry.Number = Tag;
+        if (const auto base = FBase.find(Tag); base != FBase.end()) {
+            entry.BaseIndex = base->second.Index;
+            entry.BaseDigest = base->second.Digest;
+        }
+        return entry;
+    };
+    for (const int tag : FJournalDue)
+        if (const Tmemlet* note = FindNote(tag)) {
+            TJournalEntry entry = entryOf(tag);
+            entry.Note = {EncodeNoteRecord(note, false), note->Text().toStdString()};
+            entries.push_back(std::move(entry));
+        }
+    for (const int tag : FJournalClosed) {
+        TJournalEntry entry = entryOf(tag);
+        entry.Closed = true;
+        entries.push_back(std::move(entry));
+    }
+    try {
+        if (!FJournal) FJournal = std::make_unique<TJournalWriter>(JournalFileName(), FMachine, FRun);
+        FJournal->Append(entries);
+        FJournalDue.clear();
+        FJournalClosed.clear();
+        FJournalFailed = false;
+    } catch (const std::exception& E) {
+        // The store's own save, at most ten seconds on, shows why the folder takes nothing; once is enough
+        // here, and the entries are written with the next change.
+        if (!FJournalFailed)
+            std::fprintf(stderr, "Memlets: the journal could not be written: %s\n", E.what());
+        FJournalFailed = true;
+    }
 }
 
 void TfrmMain::TimerTimer() {

@@ -4,6 +4,7 @@
 #include "uNoteRec.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 
@@ -113,4 +114,13 @@ std::string FormatStore(const std::vector<TStoredNote>& Notes) {
         data += "\r\n";
     }
     return data;
+}
+
+std::string AsideNameOf(const std::string& FileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string aside = FileName + ".bak";
+    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+        aside = FileName + ".bak" + std::to_string(i);
+    return aside;
 }

@@ -32,3 +32,7 @@ std::string FormatStore(const std::vector<TStoredNote>& Notes);
 // What a note made from Record writes back as its record: the fields read and written again, the font
 // through the font field's own reader and writer.
 std::string NormalizedNoteRecord(std::string_view Record);
+
+// The first name beside FileName that is not taken: FileName.bak, .bak1, .bak2 ... where a file that could
+// not be read whole is set aside, never over an older one.
+std::string AsideNameOf(const std::string& FileName);
