@@ -100,8 +100,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     iniAbfrage.IniEntry = NoCloseQueryKey;
     iniAbfrage.IniDefaultValue = "0";
 
-    FormCreate();
-
+    // Signals and the bus are served from the start, under the boxes the start may show too.
     if (FEnv.WatchSessionEnd) {
         FSessionEnd = std::make_unique<TSessionEnd>();
         connect(FSessionEnd.get(), &TSessionEnd::EndRequested, this, [this] {
@@ -111,11 +110,12 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData,
                     Qt::DirectConnection);
     }
-    FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
-
     if (FEnv.PublishWindow)
         FWindowBus = std::make_unique<TWindowBusServer>(QStringLiteral("TfrmMain"), windowTitle(),
-                                                        [this] { return Close(); });
+                                                        [this] { return CloseFromOutside(); });
+
+    FormCreate();
+    FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
 }
 
 TfrmMain::~TfrmMain() {
@@ -128,7 +128,13 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     // The main form is never shown: it has nothing to show, and the notes and the tray are all the user sees.
     FNextNumber = 100;
-    Guarded(FEnv.Failures, [this] { LoadNotes(); });
+    // What could not be read is shown once the program runs: a box shown here would hold the start, and the
+    // program could not yet end by a signal or the bus.
+    try {
+        LoadNotes();
+    } catch (const std::exception&) {
+        ShowLater(std::current_exception());
+    }
     // The texts just loaded are no change.
     FNotesChanged = false;
     FJournalDue.clear();
@@ -312,6 +318,23 @@ std::string TfrmMain::EncodeNoteRecord(const Tmemlet* Note, bool WithText) const
     std::string rec = FormatNoteRecord(Note->Record());
     if (WithText) rec += NoteTextTail(Note->Text().toStdString());
     return rec;
+}
+
+void TfrmMain::ShowLater(std::exception_ptr Failure) {
+    QMetaObject::invokeMethod(
+        this, [this, Failure] { Guarded(FEnv.Failures, [&] { std::rethrow_exception(Failure); }); },
+        Qt::QueuedConnection);
+}
+
+bool TfrmMain::CloseFromOutside() {
+    try {
+        SaveNotes();
+    } catch (const std::exception&) {
+        ShowLater(std::current_exception());
+        return false;
+    }
+    emit Closed();
+    return true;
 }
 
 bool TfrmMain::Close() {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,7 +112,8 @@ public:
     void TimerTimer();
     // The main form's close query: saves the store and lets the form close; a failed save raises.
     void FormCloseQuery(bool& CanClose);
-    // The session-end query: saves before the session ends; 1 when it may end, 0 when the save failed.
+    // The session-end query: saves before the session ends; 1 when it may end, 0 when the save failed. It
+    // answers at once, whatever box is open: a failure is shown after the answer.
     int WMQueryEndSession();
     // Writes what changed since the journal was last written into it: the text of the notes typed into and
     // the notes closed. The journal timer does this a second after the first change it has not written.
@@ -122,6 +124,9 @@ public:
     // Closes the main form as "Exit" does: the close query saves the store; on success Closed follows.
     // False when the close was refused.
     bool Close();
+    // The same for a close asked by another program (the installer, over the bus): it answers at once,
+    // whatever box, question or dialog is open, and shows a failed save only after its answer (false).
+    bool CloseFromOutside();
 
     const std::string& StoreFileName() const { return FEnv.StoreFileName; }
 
@@ -151,6 +156,8 @@ private:
     // The first name beside the store, Memlets.dat.bak, .bak1 ..., that is not taken.
     std::string AsideName() const;
     void CommitData(QSessionManager& Manager);
+    // Shows Failure from the event loop, after what runs now has answered.
+    void ShowLater(std::exception_ptr Failure);
     // The journal of an earlier run that died before its save, applied to the notes read from the store. What
     // could not be read of it is kept aside.
     // Returns what could not be read of it, for a message; empty when all of it was read.

@@ -199,10 +199,11 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
 }
 
 int TfrmMain::WMQueryEndSession() {
-    int answer = 0;
-    Guarded(FEnv.Failures, [&] {
+    try {
         SaveNotes();
-        answer = 1;
-    });
-    return answer;
+        return 1;
+    } catch (const std::exception&) {
+        ShowLater(std::current_exception());
+        return 0;
+    }
 }

@@ -8,12 +8,30 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
 #include <memory>
 #include <string>
 
 namespace {
 // What a later start on the same store asks of the running program: the tray's "New".
 const QByteArray NewNoteRequest = "New";
+
+// The program while it runs, for the one way out that passes no event loop: Qt ends the program with exit()
+// when its display goes away (the X server or the compositor that runs Xwayland ended). The notes are saved
+// then, as at the session's end; the journal has the rest if even that fails.
+TfrmMain* gRunning = nullptr;
+
+void SaveAtExit() {
+    TfrmMain* running = std::exchange(gRunning, nullptr);
+    if (!running) return;
+    try {
+        running->SaveNotes();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "Memlets: %s\n", E.what());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +69,8 @@ int main(int argc, char** argv) {
     RemoveLeftoverWrites(env.StoreFileName);
     RemoveLeftoverWrites(env.IniFileName);
     auto frmMain = std::make_unique<TfrmMain>(env);
+    gRunning = frmMain.get();
+    std::atexit(SaveAtExit);
     ConnectGuarded(instance.get(), &TSingleInstance::Requested, frmMain.get(), env.Failures,
                    [&frmMain](const QByteArray& Request) {
                        if (Request == NewNoteRequest) frmMain->TrayIcon1DblClick();
@@ -58,5 +78,7 @@ int main(int argc, char** argv) {
     // exit, not quit: quit would first close every window, and a note's close deletes it.
     QObject::connect(
         frmMain.get(), &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    return app.exec();
+    const int code = app.exec();
+    gRunning = nullptr;
+    return code;
 }

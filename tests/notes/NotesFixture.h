@@ -109,9 +109,11 @@ protected:
         env.Failures = Failures;
         return env;
     }
+    // The main form as the program runs it: what the start shows comes once its event loop runs.
     TfrmMain& Start(TMainEnv Env) {
         Main.reset();
         Main = std::make_unique<TfrmMain>(std::move(Env));
+        QCoreApplication::sendPostedEvents();
         return *Main;
     }
     TfrmMain& Start() { return Start(Env()); }

@@ -314,7 +314,10 @@ TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
         QSignalSpy closed(&m, &TfrmMain::Closed);
         EXPECT_FALSE(m.Close());
         EXPECT_EQ(closed.count(), 0);
+        // The session end is answered at once; its failure shows afterwards.
         EXPECT_EQ(m.WMQueryEndSession(), 0);
+        EXPECT_EQ(Errors.size(), 1);
+        DeliverPosted();
         ASSERT_TRUE(m.NotesChanged()); // the texts written above, not saved since
         Guarded(Failures, [&] { m.TimerTimer(); });
         EXPECT_FALSE(m.NotesChanged());
