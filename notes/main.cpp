@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 // What a later start on the same store asks of the running program: the tray's "New".
@@ -22,12 +22,15 @@ const QByteArray NewNoteRequest = "New";
 // when its display goes away (the X server or the compositor that runs Xwayland ended). The notes are saved
 // then, as at the session's end; the journal has the rest if even that fails.
 TfrmMain* gRunning = nullptr;
+TSingleInstance* gInstance = nullptr;
 
 void SaveAtExit() {
     TfrmMain* running = std::exchange(gRunning, nullptr);
     if (!running) return;
     try {
         running->SaveNotes();
+        // The store is given up only once it holds the notes.
+        if (gInstance) gInstance->Release();
     } catch (const std::exception& E) {
         std::fprintf(stderr, "Memlets: %s\n", E.what());
     }
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
     RemoveLeftoverWrites(env.IniFileName);
     auto frmMain = std::make_unique<TfrmMain>(env);
     gRunning = frmMain.get();
+    gInstance = instance.get();
     std::atexit(SaveAtExit);
     ConnectGuarded(instance.get(), &TSingleInstance::Requested, frmMain.get(), env.Failures,
                    [&frmMain](const QByteArray& Request) {

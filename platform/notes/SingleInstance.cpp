@@ -22,8 +22,10 @@ constexpr char Answer[] = "OK";
 // A request is one short line; a peer that sends more is not one of ours.
 constexpr qint64 MaxRequest = 256;
 
-// The socket lives in the user's own runtime folder where there is one; its name is made from the file's
-// full path, so that copies of the program on other files listen elsewhere.
+// The socket's name is made from the user and the file's full path, so that copies of the program on other
+// files listen elsewhere. It lives in the kernel's abstract namespace, not in a folder: no file of it can be
+// deleted by hand, and it goes with the program that listens, however that program ends. Binding it decides
+// which program serves the file; the lock file beside the file only tells people and tools.
 QString ServerNameFor(const std::string& FileName) {
     const QFileInfo file(QString::fromStdString(FileName));
     const QString folder = file.absoluteDir().canonicalPath();
@@ -31,10 +33,9 @@ QString ServerNameFor(const std::string& FileName) {
         folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
     const QByteArray hash =
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir()) runtime = QDir::tempPath();
-    return runtime + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           QString::fromLatin1(hash) + QStringLiteral(".socket");
+    return QStringLiteral("memlets-%1-%2-%3")
+        .arg(::geteuid())
+        .arg(file.completeBaseName().left(32), QString::fromLatin1(hash));
 }
 
 // Whether the program at the other end of a local socket runs as this user.
@@ -66,17 +67,18 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const TLock lock = TryLock();
-        if (lock == Locked) {
-            Listen();
-            return Serving;
-        }
-        const int left = std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed()));
-        if (Ask(Request, left)) return HandedOver;
-        // No lock can be made beside the file (a folder the user cannot write): nothing to decide by.
-        if (lock == Unavailable) {
-            Listen();
-            return Serving;
+        // The socket decides: a program that listens on it serves the file, even when its lock file was
+        // deleted meanwhile.
+        if (Listen()) {
+            const TLock lock = TryLock();
+            // No lock can be made beside the file (a folder the user cannot write): the socket alone decides.
+            if (lock != Held) return Serving;
+            // A program that holds the lock but no longer listens is ending: wait for it.
+            delete FServer;
+            FServer = nullptr;
+        } else {
+            const int left = std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed()));
+            if (Ask(Request, left)) return HandedOver;
         }
         if (waited.elapsed() >= TimeoutMs)
             throw Exception("Memlets already runs on " + FFileName + " but does not answer");
@@ -85,17 +87,27 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
     }
 }
 
-void TSingleInstance::Listen() {
-    FServer = new QLocalServer(this);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a program that died; with the lock held, no running program owns it.
-    if (FLock) QLocalServer::removeServer(FServerName);
-    // Without the socket a later start cannot reach this program, but this one works all the same.
-    if (!FServer->listen(FServerName)) return;
+void TSingleInstance::Release() {
+    FLock.reset();
+    delete FServer;
+    FServer = nullptr;
+}
+
+bool TSingleInstance::Listen() {
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!server->listen(FServerName)) {
+        const bool taken = server->serverError() == QAbstractSocket::AddressInUseError;
+        delete server;
+        // Without the socket a later start cannot reach this program, but this one works all the same.
+        return !taken;
+    }
+    FServer = server;
     connect(FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = FServer->nextPendingConnection())
             Serve(peer);
     });
+    return true;
 }
 
 void TSingleInstance::Serve(QLocalSocket* Peer) {
@@ -126,6 +138,7 @@ bool TSingleInstance::Ask(const QByteArray& Request, int TimeoutMs) const {
     waited.start();
     auto left = [&] { return std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed())); };
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(FServerName);
     if (!socket.waitForConnected(left())) return false;
     // Only a program of this user may take the request, and answer it.

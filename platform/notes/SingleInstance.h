@@ -1,6 +1,7 @@
-// One running program per file it keeps: the first start on a file holds a lock beside it and listens on a
-// local socket; a later start on the same file hands its request to the running one and ends. The lock, not
-// the session bus, decides, so this holds without a bus; a lock left by a program that died is taken over.
+// One running program per file it keeps: the first start on a file listens on a local socket named after the
+// file and holds a lock beside it; a later start on the same file hands its request to the running one and
+// ends. The socket, not the session bus, decides, so this holds without a bus; it goes with its program
+// however that ends, and a lock left by a program that died is taken over.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +34,8 @@ public:
 
     // Where the running program listens for the file.
     QString ServerName() const { return FServerName; }
+    // Gives the file up: the lock goes and the socket closes (for a program that ends without unwinding).
+    void Release();
 
 signals:
     // A later start asks for Request; the answer goes back once the connected slots have run.
@@ -41,7 +44,8 @@ signals:
 private:
     enum TLock { Locked, Held, Unavailable };
     TLock TryLock();
-    void Listen();
+    // Listens on the file's socket; false when another program does.
+    bool Listen();
     void Serve(QLocalSocket* Peer);
     // Hands Request over; true when the running program answered.
     bool Ask(const QByteArray& Request, int TimeoutMs) const;

@@ -167,6 +167,152 @@ TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nOne\r\nTwo\r\n");
 }
 
+// A display of the test's own, with openbox on it, that a test may end; DISPLAY names it while it lives.
+class TOwnDisplay {
+public:
+    TOwnDisplay() : FOld(qgetenv("DISPLAY")) {
+        FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!FServer.waitForStarted(5000)) return;
+        WaitFor(
+            [this] {
+                FServer.waitForReadyRead(100);
+                return FServer.canReadLine();
+            },
+            15000);
+        const QByteArray number = FServer.readLine().trimmed();
+        if (number.isEmpty()) return;
+        qputenv("DISPLAY", ":" + number);
+        FWindowManager.start("openbox", {"--sm-disable"});
+        FOk = FWindowManager.waitForStarted(5000) &&
+              WaitFor(
+                  [] {
+                      return !RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+                  },
+                  10000);
+    }
+    ~TOwnDisplay() {
+        End();
+        qputenv("DISPLAY", FOld);
+    }
+    TOwnDisplay(const TOwnDisplay&) = delete;
+    TOwnDisplay& operator=(const TOwnDisplay&) = delete;
+    bool Ok() const { return FOk; }
+    // The X server ends, and with it every program's connection.
+    void End() {
+        for (QProcess* p : {&FServer, &FWindowManager}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+private:
+    QByteArray FOld;
+    QProcess FServer;
+    QProcess FWindowManager;
+    bool FOk = false;
+};
+
+// What is typed is safe two seconds later, however the program then ends: killed, hung up, interrupted, its
+// display gone. Where it can still act, it saves on its way out; killed, the journal keeps the typing, and
+// the next start takes it into the store.
+TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds) {
+    const struct {
+        const char* Name;
+        int Signal; // 0: the display goes away
+        bool Saves;
+    } ends[] = {
+        {"killed", SIGKILL, false},
+        {"hung up", SIGHUP, true},
+        {"interrupted", SIGINT, true},
+        {"display gone", 0, true},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.Name);
+        WriteStore("\b" + kRecA + "\r\nfirst\r\n");
+        const QByteArray typed = QByteArray("typed, ") + end.Name;
+        {
+            TOwnDisplay display;
+            ASSERT_TRUE(display.Ok());
+            Launch();
+            const auto note = WaitForWindow(
+                "^memlet$", [](QSize) { return true; }, 10000);
+            ASSERT_TRUE(note);
+            Click(note->Geometry.topLeft() + QPoint(100, 60), 1);
+            RunTool("xdotool", {"type", "--delay", "20", QString::fromLatin1(typed)});
+            QThread::msleep(2000);
+            // The store's own save comes ten seconds after the change: not yet.
+            ASSERT_FALSE(ReadStore().contains(typed));
+            if (end.Signal)
+                ::kill(static_cast<pid_t>(Process.processId()), end.Signal);
+            else
+                display.End();
+            ASSERT_TRUE(Process.waitForFinished(10000));
+        }
+        if (end.Saves) {
+            EXPECT_TRUE(ReadStore().contains(typed)) << "not saved on the way out";
+        }
+        Launch();
+        RoundTrip();
+        CloseProgram();
+        EXPECT_TRUE(ReadStore().contains(typed)) << ReadStore().toStdString();
+        EXPECT_TRUE(ReadStore().startsWith("\b" + kRecA + "\r\n"));
+        EXPECT_EQ(QDir(Dir.path()).entryList({"*.journal*"}), QStringList()) << "the journal was not retired";
+        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+    }
+}
+
+// Whatever box is open, the bus Close and the signals that end a session save the notes and end the program;
+// a close whose save fails is answered at once, and the program goes on.
+TEST_F(NotesEndToEnd, UnderAnOpenBoxTheBusAndTheSignalsStillEndTheProgram) {
+    const struct {
+        const char* Name;
+        int Signal; // 0: the bus Close
+    } ends[] = {{"bus Close", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.Name);
+        // The start says that not all of the store could be read, and waits for the user.
+        WriteStore("stray text\r\n\b" + kRecA + "\r\nnote\r\n");
+        Launch();
+        ASSERT_TRUE(WaitForWindow(
+            "^Memlets$", [](QSize) { return true; }, 10000))
+            << "no box";
+        if (end.Signal) {
+            ::kill(static_cast<pid_t>(Process.processId()), end.Signal);
+        } else {
+            QElapsedTimer answered;
+            answered.start();
+            EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
+            EXPECT_LT(answered.elapsed(), 5000);
+        }
+        ASSERT_TRUE(Process.waitForFinished(10000));
+        EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nnote\r\n");
+        EXPECT_EQ(ReadFile(Store + ".bak"), "stray text\r\n\b" + kRecA + "\r\nnote\r\n");
+        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+        QFile::remove(Store + ".bak");
+    }
+
+    // A save that fails: each close is answered false at once, under the box that shows why.
+    WriteStore("\b" + kRecA + "\r\nnote\r\n");
+    Launch();
+    {
+        const TReadOnlyMount readOnly(Dir.path().toStdString());
+        if (!readOnly.Ok()) GTEST_SKIP() << "cannot mount here";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QElapsedTimer answered;
+            answered.start();
+            EXPECT_FALSE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
+            EXPECT_LT(answered.elapsed(), 5000);
+            EXPECT_EQ(Process.state(), QProcess::Running);
+        }
+        EXPECT_TRUE(WaitForWindow(
+            "^Memlets$", [](QSize) { return true; }, 10000))
+            << "the failure was not shown";
+    }
+    CloseProgram();
+    EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nnote\r\n");
+}
+
 // With no display to show on, Memlets says so in one line and ends with 1: no core dump, nothing written.
 TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
     QTemporaryDir runtime;

@@ -36,6 +36,21 @@ TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne) {
     EXPECT_NE(elsewhere.ServerName(), running.ServerName());
 }
 
+TEST(SingleInstanceTest, ALockFileDeletedByHandLetsNoSecondProgramServe) {
+    QTemporaryDir dir;
+    TSingleInstance running(StoreIn(dir));
+    ASSERT_EQ(running.Start("New"), TSingleInstance::Serving);
+    QSignalSpy requested(&running, &TSingleInstance::Requested);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(StoreIn(dir) + ".lock")));
+
+    auto later =
+        std::async(std::launch::async, [&] { return TSingleInstance(StoreIn(dir)).Start("New", 10000); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    EXPECT_EQ(later.get(), TSingleInstance::HandedOver);
+    EXPECT_EQ(requested.count(), 1);
+}
+
 TEST(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsReported) {
     QTemporaryDir dir;
     TSingleInstance running(StoreIn(dir));
