@@ -15,6 +15,7 @@
 #include "minForm.h"
 #include "uNoteRec.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 TMainEnv TMainEnv::OfThisProgram() {
@@ -81,13 +83,13 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     Timer->setSingleShot(true);
     ConnectGuarded(Timer, &QTimer::timeout, this, FEnv.Failures, &TfrmMain::TimerTimer);
 
-    // What is typed is in the journal a second after the first change it does not hold yet; a note's typing
-    // costs one small write a second, whatever its length.
+    // What is typed is in the journal half a second after the first change it does not hold yet, well within
+    // the two seconds promised on a busy machine; typing costs two small writes a second.
     FMachine = ThisMachine();
     FRun = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
     JournalTimer = new QTimer(this);
     JournalTimer->setObjectName(QStringLiteral("JournalTimer"));
-    JournalTimer->setInterval(1000);
+    JournalTimer->setInterval(500);
     JournalTimer->setSingleShot(true);
     connect(JournalTimer, &QTimer::timeout, this, &TfrmMain::WriteJournal);
 
@@ -110,9 +112,13 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData,
                     Qt::DirectConnection);
     }
-    if (FEnv.PublishWindow)
+    if (FEnv.PublishWindow) {
         FWindowBus = std::make_unique<TWindowBusServer>(QStringLiteral("TfrmMain"), windowTitle(),
                                                         [this] { return CloseFromOutside(); });
+        QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                                              QStringLiteral("org.freedesktop.DBus.Local"),
+                                              QStringLiteral("Disconnected"), this, SLOT(SessionBusGone()));
+    }
 
     FormCreate();
     FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
@@ -335,6 +341,11 @@ bool TfrmMain::CloseFromOutside() {
     }
     emit Closed();
     return true;
+}
+
+void TfrmMain::SessionBusGone() {
+    std::fprintf(stderr, "Memlets: the session bus went away\n");
+    if (WMQueryEndSession()) emit Closed();
 }
 
 bool TfrmMain::Close() {

@@ -134,6 +134,11 @@ signals:
     // The main form has closed: the program ends.
     void Closed();
 
+private slots:
+    // The session bus went away (its daemon ended: the session is ending or broken). The notes are saved and
+    // the program ends, as at the session's end.
+    void SessionBusGone();
+
 private:
     void FormCreate();
     void AddNoteMenu(Tmemlet* Note);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -212,19 +213,55 @@ private:
     bool FOk = false;
 };
 
+// A session bus of the test's own, that a test may end; a program started with Env() uses it.
+class TOwnBus {
+public:
+    TOwnBus() {
+        FDaemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!FDaemon.waitForStarted(5000)) return;
+        WaitFor(
+            [this] {
+                FDaemon.waitForReadyRead(100);
+                return FDaemon.canReadLine();
+            },
+            10000);
+        FAddress = QString::fromUtf8(FDaemon.readLine().trimmed());
+    }
+    ~TOwnBus() { End(); }
+    TOwnBus(const TOwnBus&) = delete;
+    TOwnBus& operator=(const TOwnBus&) = delete;
+    bool Ok() const { return !FAddress.isEmpty(); }
+    QProcessEnvironment Env() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", FAddress);
+        return env;
+    }
+    void End() {
+        FDaemon.kill();
+        FDaemon.waitForFinished(5000);
+    }
+
+private:
+    QProcess FDaemon;
+    QString FAddress;
+};
+
 // What is typed is safe two seconds later, however the program then ends: killed, hung up, interrupted, its
-// display gone. Where it can still act, it saves on its way out; killed, the journal keeps the typing, and
-// the next start takes it into the store.
+// display or its session bus gone. Where it can still act, it saves on its way out; killed, the journal keeps
+// the typing, and the next start takes it into the store.
 TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds) {
+    enum TGone { Nothing, Display, Bus };
     const struct {
         const char* Name;
-        int Signal; // 0: the display goes away
+        int Signal;
+        TGone Gone;
         bool Saves;
     } ends[] = {
-        {"killed", SIGKILL, false},
-        {"hung up", SIGHUP, true},
-        {"interrupted", SIGINT, true},
-        {"display gone", 0, true},
+        {"killed", SIGKILL, Nothing, false},
+        {"hung up", SIGHUP, Nothing, true},
+        {"interrupted", SIGINT, Nothing, true},
+        {"display gone", 0, Display, true},
+        {"bus gone", 0, Bus, true},
     };
     for (const auto& end : ends) {
         SCOPED_TRACE(end.Name);
@@ -233,7 +270,17 @@ TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds
         {
             TOwnDisplay display;
             ASSERT_TRUE(display.Ok());
-            Launch();
+            TOwnBus bus;
+            if (end.Gone == Bus) {
+                ASSERT_TRUE(bus.Ok());
+                Process.setProcessEnvironment(bus.Env());
+                Process.setProgram(Program);
+                Process.start();
+                ASSERT_TRUE(Process.waitForStarted(5000));
+            } else {
+                Process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+                Launch();
+            }
             const auto note = WaitForWindow(
                 "^memlet$", [](QSize) { return true; }, 10000);
             ASSERT_TRUE(note);
@@ -242,12 +289,12 @@ TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds
             QThread::msleep(2000);
             // The store's own save comes ten seconds after the change: not yet.
             ASSERT_FALSE(ReadStore().contains(typed));
-            if (end.Signal)
-                ::kill(static_cast<pid_t>(Process.processId()), end.Signal);
-            else
-                display.End();
+            if (end.Signal) ::kill(static_cast<pid_t>(Process.processId()), end.Signal);
+            if (end.Gone == Display) display.End();
+            if (end.Gone == Bus) bus.End();
             ASSERT_TRUE(Process.waitForFinished(10000));
         }
+        Process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         if (end.Saves) {
             EXPECT_TRUE(ReadStore().contains(typed)) << "not saved on the way out";
         }
