@@ -7,6 +7,7 @@
 #include "NoteStore.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Utf8Text.h"
 #include "minForm.h"
 #include "uNoteRec.h"
 
@@ -21,14 +22,19 @@ void TfrmMain::LoadNotes() {
 
     std::string bytes;
     try {
-        bytes = ReadFileBytes(StoreFileName());
+        bytes = ReadFileBytes(StoreFileName(), MaxStoreBytes);
+    } catch (const ENotATextFile& E) {
+        FStoreUnread = true;
+        throw Exception(E.Message() +
+                        ". It is kept as it is: before the notes are next saved, it is set aside as " +
+                        AsideName());
     } catch (...) {
         FStoreUnread = true;
         throw;
     }
     const TStoreContent store = ParseStore(bytes);
     for (const TStoredNote& stored : store.Notes) {
-        CreateNote(stored.Record, QString::fromStdString(stored.Text));
+        CreateNote(stored.Record, Utf8ToQString(stored.Text));
     }
     if (store.Unused) {
         FStoreUnread = true;
@@ -65,7 +71,8 @@ void TfrmMain::SaveNotes() {
     for (const Tmemlet* note : Notes())
         notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
-    if (FStoreUnread) KeepUnreadStoreAside();
+    // What took the store's place meanwhile and is no file (a FIFO, a link to a device) goes aside too.
+    if (FStoreUnread || IsThereButNoFile(StoreFileName())) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
 }
 
