@@ -8,6 +8,7 @@
 #include "NoteStore.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Utf8Text.h"
 #include "minForm.h"
 #include "uNoteRec.h"
 
@@ -26,13 +27,18 @@ void TfrmMain::LoadNotes() {
     struct stat st {};
     if (::lstat(StoreFileName().c_str(), &st) == 0 || errno != ENOENT) {
         try {
-            const TStoreContent store = ParseStore(ReadFileBytes(StoreFileName()));
+            const TStoreContent store = ParseStore(ReadFileBytes(StoreFileName(), MaxStoreBytes));
             stored = store.Notes;
             if (store.Unused) {
                 FStoreUnread = true;
                 problems = "Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
                            "before the notes are next saved, it is set aside as " + AsideName();
             }
+        } catch (const ENotATextFile& E) {
+            FStoreUnread = true;
+            problems = E.Message() +
+                       ". It is kept as it is: before the notes are next saved, it is set aside as " +
+                       AsideName();
         } catch (...) {
             FStoreUnread = true;
             unreadable = std::current_exception();
@@ -43,7 +49,7 @@ void TfrmMain::LoadNotes() {
     bool applied = false;
     const std::string journalProblem = ApplyJournalFile(notes, applied);
     for (const TStoredNote& note : notes)
-        CreateNote(note.Record, QString::fromStdString(note.Text));
+        CreateNote(note.Record, Utf8ToQString(note.Text));
     if (!applied) {
         const std::vector<Tmemlet*> created = Notes();
         for (std::size_t i = 0; i < created.size() && i < stored.size(); ++i)
@@ -74,7 +80,7 @@ std::string TfrmMain::ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Ap
     if (::lstat(name.c_str(), &st) != 0) return {};
     TJournal journal;
     try {
-        journal = ParseJournal(ReadFileBytes(name));
+        journal = ParseJournal(ReadFileBytes(name, MaxStoreBytes));
     } catch (const std::exception&) {
         journal.Damaged = true;
     }
@@ -118,7 +124,8 @@ void TfrmMain::SaveNotes() {
     for (const Tmemlet* note : all)
         notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
-    if (FStoreUnread) KeepUnreadStoreAside();
+    // What took the store's place meanwhile and is no file (a FIFO, a link to a device) goes aside too.
+    if (FStoreUnread || IsThereButNoFile(StoreFileName())) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
     Rebase(all, notes);
 }

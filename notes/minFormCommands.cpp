@@ -75,23 +75,27 @@ void Tmemlet::Kopieren1Click() {
 void Tmemlet::Einfgen1Click() {
     TRichEdit* field = memo->Field();
     const int start = field->textCursor().selectionStart();
+    // One step to undo: the paste and the appearance it then takes.
+    QTextCursor all(field->document());
+    all.beginEditBlock();
     field->paste();
     // Whatever came in takes the note's own appearance: no character format of its own survives.
-    QTextCursor all(field->document());
     all.select(QTextCursor::Document);
     all.setCharFormat(QTextCharFormat());
+    all.endEditBlock();
     QTextCursor caret(field->document());
     caret.setPosition(start);
     field->setTextCursor(caret);
 }
 
 void Tmemlet::Lschen1Click() {
+    // Through the field's cursor, as typing edits it: the deletion is a step to undo, and the steps before it
+    // stay (clearing the field would forget them).
     TRichEdit* field = memo->Field();
     QTextCursor cursor = field->textCursor();
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    else
-        field->clear();
+    if (!cursor.hasSelection()) cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    field->setTextCursor(cursor);
 }
 
 void Tmemlet::ffnen1Click() {

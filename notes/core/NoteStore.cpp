@@ -10,6 +10,7 @@
 
 namespace {
 constexpr char NoteMarker = '\b';
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlankLine(std::string_view Line) {
     return std::all_of(Line.begin(), Line.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
@@ -70,9 +71,15 @@ std::string NormalizedNoteRecord(std::string_view Record) {
 
 TStoreContent ParseStore(std::string_view Bytes) {
     TStoreContent store;
+    // A store saved by an editor may begin with a UTF-8 byte order mark. It is a mark and no text: the notes
+    // load as without it, and nothing is set aside for it. It is not written back: the store is written whole
+    // as UTF-8 every time, where the mark says nothing, and the Windows program would take its bytes for the
+    // start of the first record (the settings file keeps its mark, since it is written into key by key in
+    // whatever encoding the mark names). A U+FEFF anywhere else is a character of a note.
+    std::string_view data = Bytes;
+    if (data.starts_with(Utf8ByteOrderMark)) data.remove_prefix(Utf8ByteOrderMark.size());
     // A character 0 would end the text for many readers; here it is only left out.
     std::string withoutZeros;
-    std::string_view data = Bytes;
     if (data.find('\0') != std::string_view::npos) {
         withoutZeros = data;
         std::erase(withoutZeros, '\0');

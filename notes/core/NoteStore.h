@@ -2,8 +2,11 @@
 //
 // Each note is a record line (character 8, then the 81-byte record) followed by the note's text lines; a line
 // that holds character 8 anywhere starts a new note. Lines end with CR LF when written; CR LF, CR and LF are
-// read. Each line is UTF-8 when it is valid UTF-8, otherwise Windows-1252 (a store written on Windows).
+// read. Each line is UTF-8 when it is valid UTF-8, otherwise Windows-1252 (a store written on Windows). A
+// UTF-8 byte order mark that an editor put before the first line is read as a mark, not as text.
 #pragma once
+
+#include <cstddef>
 
 #include <string>
 #include <string_view>
@@ -23,6 +26,10 @@ struct TStoreContent {
     // record line that does not read back as written. Saving the notes would lose it.
     bool Unused = false;
 };
+
+// The most a store is read of: far beyond any store of notes typed or pasted by hand (ten thousand notes of a
+// page each are some 20 MiB). A larger file is not a store Memlets wrote, and is not read.
+inline constexpr std::size_t MaxStoreBytes = std::size_t(256) << 20;
 
 TStoreContent ParseStore(std::string_view Bytes);
 

@@ -154,17 +154,53 @@ int WriteAll(int Fd, const char* Data, std::size_t Size) {
     return 0;
 }
 
-std::string ReadFileBytes(const std::string& FileName) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(FileName);
-    // Read straight into the result, sized as the file is now; a file that grows meanwhile is read to its
-    // end.
+namespace {
+// What a file of mode Mode is, when it is no file, folder or link: for the message that refuses to read it.
+const char* OddFileKind(mode_t Mode) {
+    if (S_ISFIFO(Mode)) return "a FIFO";
+    if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "a device";
+    if (S_ISSOCK(Mode)) return "a socket";
+    return nullptr;
+}
+
+[[noreturn]] void RaiseTooLarge(const std::string& FileName, std::size_t MaxBytes) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    throw ENotATextFile(FileName + " is larger than " +
+                        (MaxBytes % MiB == 0 ? std::to_string(MaxBytes / MiB) + " MiB"
+                                             : std::to_string(MaxBytes) + " bytes"));
+}
+
+// Refuses what ReadFileBytes does not read, by the status st of FileName.
+void CheckReadable(const std::string& FileName, const struct stat& st, std::size_t MaxBytes) {
+    if (const char* kind = OddFileKind(st.st_mode))
+        throw ENotATextFile(FileName + " is " + kind + ", not a file");
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > MaxBytes)
+        RaiseTooLarge(FileName, MaxBytes);
+}
+} // namespace
+
+std::string ReadFileBytes(const std::string& FileName, std::size_t MaxBytes) {
+    // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device may do
+    // something.
     struct stat st {};
-    std::string data(
-        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536, '\0');
+    if (::stat(FileName.c_str(), &st) == 0) CheckReadable(FileName, st, MaxBytes);
+    // Without waiting all the same, and looked at again once open, should it have been replaced meanwhile.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(FileName);
+    st = {};
+    try {
+        if (::fstat(fd, &st) == 0) CheckReadable(FileName, st, MaxBytes);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    // Read straight into the result, sized as the file is now; a file that grows meanwhile is read to its
+    // end, or to one byte past the most that is taken, which refuses it.
+    const std::size_t most = MaxBytes == SIZE_MAX ? MaxBytes : MaxBytes + 1;
+    std::string data(st.st_size > 0 ? std::min(static_cast<std::size_t>(st.st_size) + 1, most) : 65536, '\0');
     std::size_t got = 0;
-    for (;;) {
-        if (got == data.size()) data.resize(data.size() * 2);
+    while (got < most) {
+        if (got == data.size()) data.resize(std::min(data.size() * 2, most));
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -176,8 +212,15 @@ std::string ReadFileBytes(const std::string& FileName) {
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    if (got > MaxBytes) RaiseTooLarge(FileName, MaxBytes);
     data.resize(got);
     return data;
+}
+
+bool IsThereButNoFile(const std::string& FileName) {
+    struct stat st {};
+    if (::lstat(FileName.c_str(), &st) != 0) return false;
+    return ::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode);
 }
 
 namespace {
@@ -202,13 +245,18 @@ bool IsTempNameOf(std::string_view Name, std::string_view Target) {
            suffix.substr(1, TempSuffixLength).find_first_not_of(TempDigits) == std::string_view::npos;
 }
 
-// The file a write replaces: through a symbolic link, the file it names, so that the link stays a link.
+// The file a write replaces: through a symbolic link, the file it names, so that the link stays a link. A
+// link to something that is no file is not followed: no new file goes beside a device or a FIFO (as
+// /dev/zero.0a1b2c3d.tmp), and the write then refuses the link itself.
 std::string WriteTarget(const std::string& FileName) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_symlink(FileName, ec)) {
         const auto resolved = fs::weakly_canonical(FileName, ec);
-        if (!ec) return resolved.string();
+        std::error_code typeError;
+        const auto type = fs::status(resolved, typeError).type();
+        if (!ec && (type == fs::file_type::regular || type == fs::file_type::not_found))
+            return resolved.string();
     }
     return FileName;
 }
@@ -238,7 +286,9 @@ void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         replacing = true;
-        if (S_ISDIR(st.st_mode)) throw EInOutError(5);
+        // A folder, a FIFO or a device is nothing to replace: a rename over /dev/zero would take it from
+        // every program.
+        if (!S_ISREG(st.st_mode)) throw EInOutError(5);
         // A file the user has made read-only stays unwritten, as it would be written in place.
         if (::access(target.c_str(), W_OK) != 0) RaiseLastOSError(errno, target);
         mode = st.st_mode & 07777;

@@ -2,7 +2,10 @@
 // and whole-file replacement that never leaves half a file behind.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +58,27 @@ std::vector<std::string> SplitLines(std::string_view Text);
 // else the errno that stopped it (ENOSPC for a write that made no progress and gave no reason).
 int WriteAll(int Fd, const char* Data, std::size_t Size);
 
-// The whole content of a file. Raises EFOpenError when it cannot be opened, EInOutError when reading fails.
-std::string ReadFileBytes(const std::string& FileName);
+// What ReadFileBytes will not read: no file but a FIFO, a device or a socket (reading one may wait for ever
+// or never end), or a file larger than the reader takes. The message names it and says what it is.
+class ENotATextFile : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The whole content of a file. Raises EFOpenError when it cannot be opened, EInOutError when reading fails,
+// ENotATextFile for a FIFO, device or socket, or for a file of more than MaxBytes bytes; of those, none is
+// read, and only a file is opened at all (opening a device may already do something).
+std::string ReadFileBytes(const std::string& FileName, std::size_t MaxBytes = SIZE_MAX);
+
+// Whether FileName is there, and is not a file nor a link to one: a folder, a FIFO, a device, a socket, or a
+// link to one of them or to nothing. WriteFileAtomic refuses to replace such a thing.
+bool IsThereButNoFile(const std::string& FileName);
 
 // Replaces FileName by Data: the data goes to a new file in the same folder, is flushed to the disk and then
 // renamed over FileName, so that a failure at any point leaves the old file whole. A file that the user may
-// not write is refused as Windows refuses it. Raises EInOutError.
+// not write is refused as Windows refuses it, and so is anything that is not a file (a folder, a FIFO, a
+// device, a socket): nothing is written into it, beside it or over it. A symbolic link to a file is written
+// through, the link staying a link. Raises EInOutError.
 void WriteFileAtomic(const std::string& FileName, std::string_view Data);
 
 // Removes the new files that writes of FileName by WriteFileAtomic left behind when the program was killed

@@ -1,15 +1,20 @@
 #include "NoteText.h"
 
+#include "Fonts.h"
 #include "RichEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTextDocument>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -20,6 +25,8 @@ quint64 LastVersion = 0;
 struct TDrawer {
     TRichEdit* Field = nullptr;
     quint64 Version = 0;
+    // The length it cut the area's long blocks to, or -1 for none cut (TNoteText::DrawnCut).
+    qsizetype Cut = -1;
     // The palette it was last given, which its own colours then changed.
     qint64 Palette = 0;
 };
@@ -39,11 +46,51 @@ TDrawer& Drawer() {
             TDrawer& d = Drawer();
             delete std::exchange(d.Field, nullptr);
             d.Version = 0;
+            d.Cut = -1;
             d.Palette = 0;
         });
     }
     return drawer;
 }
+
+// Where the field's document begins a new block (a paragraph) as it takes a plain text: at each line end
+// (CR LF, CR or LF), paragraph separator and frame mark.
+bool EndsBlock(QChar C) {
+    return C == QLatin1Char('\n') || C == QLatin1Char('\r') || C == QChar::ParagraphSeparator ||
+           C.unicode() == 0xFDD0 || C.unicode() == 0xFDD1;
+}
+
+// The length of the longest block of Text.
+qsizetype LongestBlock(const QString& Text) {
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= Text.size(); ++i)
+        if (i == Text.size() || EndsBlock(Text[i])) {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
+    return longest;
+}
+
+// Text with every block longer than Cut characters cut to its first Cut, a character's two halves (a
+// surrogate pair) kept together.
+QString CutLongBlocks(const QString& Text, qsizetype Cut) {
+    QString cut;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= Text.size(); ++i)
+        if (i == Text.size() || EndsBlock(Text[i])) {
+            qsizetype keep = std::min(i - start, Cut);
+            if (keep < i - start && keep > 0 && Text[start + keep - 1].isHighSurrogate()) --keep;
+            cut += QStringView(Text).mid(start, keep);
+            if (i < Text.size()) cut += Text[i];
+            start = i + 1;
+        }
+    return cut;
+}
+
+// A block of at most so many characters is drawn whole, whatever the area's size: every note a person writes
+// by hand. Only a longer one may be cut, to what the area can show of it.
+constexpr qsizetype ShortBlock = 4096;
 
 // What assistive technology learns of an area: until the field is made, a text field with the note's text;
 // then a plain container, whose child, the field, speaks for itself.
@@ -101,13 +148,23 @@ QString TNoteText::Text() const { return FField ? FField->Text() : FTyped; }
 void TNoteText::SetText(const QString& Text) {
     if (FField) return FField->setPlainText(Text);
     FGiven = Text;
+    FLongestBlock = LongestBlock(Text);
     Changed();
-    // What the field makes of the text (its line breaks, say) is what Text() returns.
-    FTyped = Drawn()->Text();
+    // What the field makes of the text (its line breaks, say) is what Text() returns. A text with a long
+    // block is given to a document of its own for that, which lays nothing out: the field lays out a block
+    // whole, and one unbroken line of a megabyte takes Qt minutes.
+    if (FLongestBlock <= ShortBlock) {
+        FTyped = Drawn()->Text();
+    } else {
+        QTextDocument document;
+        document.setPlainText(Text);
+        FTyped = TRichEdit::TextOf(&document);
+    }
     emit TextChanged();
 }
 
-QStringList TNoteText::Lines() const { return (FField ? FField : Drawn())->Lines(); }
+// Every line, of the whole text: the lines of a cut block are laid out for it, as the field would.
+QStringList TNoteText::Lines() const { return (FField ? FField : Drawn(true))->Lines(); }
 
 QString TNoteText::FirstLine() const { return (FField ? FField : Drawn())->FirstLine(); }
 
@@ -196,9 +253,24 @@ void TNoteText::resizeEvent(QResizeEvent*) {
     if (FField) FField->setGeometry(rect());
 }
 
-TRichEdit* TNoteText::Drawn() const {
+qsizetype TNoteText::DrawnCut() const {
+    if (FLongestBlock <= ShortBlock) return -1;
+    // Twice the characters of the narrowest kind that the area's lines could hold, and a line more: what
+    // shows of a block is laid out as in the whole block, scroll bar aside.
+    const QFontMetrics metrics(ToQFont(FFont));
+    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (const QChar c : QStringLiteral("il.'|"))
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    const qsizetype lines = height() / std::max(1, metrics.lineSpacing()) + 2;
+    const qsizetype shown = 2 * lines * (width() / std::max(1, narrowest) + 1);
+    const qsizetype cut = std::max(ShortBlock, shown);
+    return FLongestBlock <= cut ? -1 : cut;
+}
+
+TRichEdit* TNoteText::Drawn(bool Whole) const {
     TDrawer& drawer = Drawer();
-    if (drawer.Version != FVersion) {
+    const qsizetype cut = Whole ? -1 : DrawnCut();
+    if (drawer.Version != FVersion || drawer.Cut != cut) {
         // Most notes look alike: the drawing field takes a palette, font or colour only when it differs.
         const bool newPalette = drawer.Palette != palette().cacheKey();
         if (newPalette) {
@@ -207,8 +279,9 @@ TRichEdit* TNoteText::Drawn() const {
         }
         if (newPalette || !(drawer.Field->Font() == FFont)) drawer.Field->SetFont(FFont);
         if (newPalette || drawer.Field->Color() != FColor) drawer.Field->SetColor(FColor);
-        drawer.Field->setPlainText(FGiven);
+        drawer.Field->setPlainText(cut < 0 ? FGiven : CutLongBlocks(FGiven, cut));
         drawer.Version = FVersion;
+        drawer.Cut = cut;
     }
     drawer.Field->resize(size());
     // The field shows or hides its scroll bar for the new text in a queued call: it comes now, before this

@@ -53,8 +53,11 @@ protected:
     void resizeEvent(QResizeEvent* E) override;
 
 private:
-    // The drawing field, holding this area's text, font, colours and size.
-    TRichEdit* Drawn() const;
+    // The drawing field, holding this area's text, font, colours and size; the text's long blocks cut to what
+    // the area can show of them unless Whole.
+    TRichEdit* Drawn(bool Whole = false) const;
+    // The length that the drawing cuts the text's blocks to, or -1 when it draws them whole.
+    qsizetype DrawnCut() const;
     void Changed();
     // Hands a mouse event of the press that made the field to the field's part under the press; true when
     // it was taken.
@@ -64,6 +67,7 @@ private:
     // Until the field is made: the text as given to SetText, and as Text() returns it.
     QString FGiven;
     QString FTyped;
+    qsizetype FLongestBlock = 0;
     TFontData FFont;
     TColor FColor = clWindow;
     // Changes with every change the drawing must show; unique across areas.

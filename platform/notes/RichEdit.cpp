@@ -64,9 +64,11 @@ void BlockLines(const QTextDocument* Document, const QTextBlock& Block, QStringL
 }
 } // namespace
 
-QString TRichEdit::Text() const {
+QString TRichEdit::Text() const { return TextOf(document()); }
+
+QString TRichEdit::TextOf(const QTextDocument* Document) {
     // The document's own text keeps every character as typed; only its two kinds of line break become "\n".
-    QString text = document()->toRawText();
+    QString text = Document->toRawText();
     for (QChar& c : text)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
     return text;

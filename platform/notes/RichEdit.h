@@ -21,6 +21,8 @@ public:
 
     // The text as typed: every line break (Enter or Shift+Enter) as "\n", every other character as it is.
     QString Text() const;
+    // The same of any document, as it holds a text given to it.
+    static QString TextOf(const QTextDocument* Document);
     // The shown lines: a line ends at a line break or where the field wraps; an empty last line is not
     // counted.
     QStringList Lines() const;

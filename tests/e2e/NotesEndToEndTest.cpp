@@ -158,6 +158,20 @@ TEST_F(NotesEndToEnd, CloseThroughTheSessionBusSavesBeforeItAnswers) {
     EXPECT_FALSE(FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")));
 }
 
+// A note of one unbroken line of a megabyte (a pasted dump, say): the program is on the bus, draws it and
+// answers a Close within moments, as with any other store, and writes the note back as it was.
+TEST_F(NotesEndToEnd, ANoteOfOneHugeLineCostsTheStartLittle) {
+    const QByteArray store = "\b" + kRecA + "\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+    WriteStore(store);
+    Launch();
+    ASSERT_TRUE(WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 20000))
+        << "the note never showed";
+    EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
+    ASSERT_TRUE(Process.waitForFinished(10000));
+    EXPECT_TRUE(ReadStore() == store) << "the store did not come back byte for byte";
+}
+
 TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
     WriteStore("\b" + kRecA + "\rOne\rTwo\r");
     Launch();

@@ -8,12 +8,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QTextBlock>
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -112,6 +114,63 @@ TEST_F(NoteCommandsTest, EditCommandsWithAndWithoutSelection) {
         EXPECT_EQ(Memo(note)->textCursor().position(), c.CaretAfter);
         EXPECT_FALSE(Memo(note)->textCursor().hasSelection());
     }
+}
+
+// Ctrl+Z takes back each edit of the text as one step, Ctrl+Shift+Z (and Ctrl+Y where the desktop's keys
+// give it) brings it again: typing, and the context menu's commands on the selection or the whole text.
+TEST_F(NoteCommandsTest, EveryEditIsUndoneAndRedoneAsOneStep) {
+    const struct {
+        const char* Name;
+        std::function<void(Tmemlet*)> Edit;
+        int From, To; // the selection; equal for none
+        QString After;
+    } cases[] = {
+        {"typed text", [](Tmemlet* Note) { QTest::keyClicks(Memo(Note), "xy"); }, 2, 2, "abxycdef"},
+        {"typed over the selection", [](Tmemlet* Note) { QTest::keyClicks(Memo(Note), "x"); }, 1, 4, "axef"},
+        {"Delete key", [](Tmemlet* Note) { QTest::keyClick(Memo(Note), Qt::Key_Delete); }, 1, 1, "acdef"},
+        {"cut of the selection", &Tmemlet::Ausschneiden1Click, 1, 3, "adef"},
+        {"cut of the whole text", &Tmemlet::Ausschneiden1Click, 2, 2, ""},
+        {"paste at the caret", &Tmemlet::Einfgen1Click, 2, 2, "abclipcdef"},
+        {"paste over the selection", &Tmemlet::Einfgen1Click, 1, 5, "aclipf"},
+        {"delete of the selection", &Tmemlet::Lschen1Click, 0, 2, "cdef"},
+        {"delete of the whole text", &Tmemlet::Lschen1Click, 2, 2, ""},
+    };
+    const bool ctrlY =
+        QKeySequence::keyBindings(QKeySequence::Redo).contains(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tmemlet* note = NewNote("abcdef");
+        QGuiApplication::clipboard()->setText("clip");
+        Select(note, c.From, c.To);
+        c.Edit(note);
+        ASSERT_EQ(Memo(note)->toPlainText(), c.After);
+        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Memo(note)->toPlainText(), "abcdef");
+        // The text the note was given is no step: a second undo leaves it.
+        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Memo(note)->toPlainText(), "abcdef");
+        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Memo(note)->toPlainText(), c.After);
+        if (ctrlY) {
+            QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(Memo(note), Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(Memo(note)->toPlainText(), c.After);
+        }
+        EXPECT_TRUE(Main->NotesChanged());
+    }
+}
+
+// The text a note was loaded with, and the field made when the user first reaches for it, are nothing to
+// undo: Ctrl+Z right after the start leaves the text as it was.
+TEST_F(NoteCommandsTest, UndoRightAfterTheStartDoesNothing) {
+    WriteStore("\b" + std::string(DefaultNoteRecord) + "\r\nloaded\r\nnote\r\n");
+    Start();
+    ASSERT_EQ(Main->Notes().size(), 1u);
+    TRichEdit* field = Memo(Main->Notes()[0]);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->toPlainText(), "loaded\nnote\n");
+    EXPECT_FALSE(field->document()->isUndoAvailable());
+    EXPECT_FALSE(Main->NotesChanged());
 }
 
 TEST_F(NoteCommandsTest, PastedFormattedTextTakesTheNotesAppearance) {

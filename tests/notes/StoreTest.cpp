@@ -4,9 +4,16 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "FifoUnblocker.h"
+#include "TempFolder.h"
+
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +200,47 @@ TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
                                std::string(26, ' ') + kRec.substr(55) + "\r\nüber\r\n");
 }
 
+// A UTF-8 byte order mark is a mark only as the file's first bytes, where an editor puts it: the notes load
+// as without it, nothing is set aside, and the store is written back without it. Anywhere else U+FEFF is a
+// character of the note's text, and stays.
+TEST_F(StoreTest, AByteOrderMarkIsAMarkOnlyAtTheStartOfTheFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const QString feff(QChar(0xFEFF));
+    const std::string plain = "\b" + kRecB + "\r\nfirst\r\nsecond\r\n\b" + kRec + "\r\nother\r\n";
+    const std::string marked = "\b" + kRecB + "\r\n" + bom + "first\r\n" + bom + "second\r\n\b" + kRec +
+                               "\r\n" + bom + "other" + bom + "\r\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        QStringList Texts;
+        std::string Written;
+    } cases[] = {
+        {"a mark before the first note", bom + plain, {"first\nsecond\n", "other\n"}, plain},
+        {"text lines beginning with U+FEFF",
+         marked,
+         {feff + "first\n" + feff + "second\n", feff + "other" + feff + "\n"},
+         marked},
+        {"both", bom + marked, {feff + "first\n" + feff + "second\n", feff + "other" + feff + "\n"}, marked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        WriteStore(c.Bytes);
+        Start();
+        EXPECT_EQ(Records(), std::vector<std::string>({kRecB, kRec}));
+        EXPECT_EQ(Texts(), c.Texts);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
+        Main->SaveNotes();
+        EXPECT_EQ(ReadStore(), c.Written);
+        EXPECT_FALSE(fs::exists(StorePath() + ".bak"));
+        // What was written loads the same again.
+        Start();
+        EXPECT_EQ(Texts(), c.Texts);
+        Main.reset();
+        fs::remove(StorePath());
+    }
+}
+
 TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
     std::string rec = kRecB;
     rec.replace(0, 4, "ab!d"); // left
@@ -355,4 +403,108 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
     // Only the first save of the run sets it aside.
     m.SaveNotes();
     EXPECT_FALSE(fs::exists(StorePath() + ".bak2"));
+}
+
+// A store that is no file (a FIFO, a link to one or to a device), or larger than any store Memlets writes, is
+// not read: the start says what it is, and the first save sets it aside under the next free name (a link
+// itself, never what it names) and writes the notes beside it. A link to a file is read and written through.
+TEST_F(StoreTest, AStoreThatIsNoFileIsNotReadAndIsSetAsideAtTheFirstSave) {
+    TTempFolder elsewhere("memlets-elsewhere");
+    const std::string fifo = elsewhere.Path() + "/fifo";
+    const std::string large = elsewhere.Path() + "/large.dat";
+    const std::string device = elsewhere.Path() + "/null";
+    const struct {
+        const char* Name;
+        std::function<bool(const std::string&)> Make;
+        const char* Says;
+        std::string Target; // what a link names, which stays as it was; empty for no link
+    } cases[] = {
+        {"a FIFO", [](const std::string& Store) { return ::mkfifo(Store.c_str(), 0600) == 0; },
+         " is a FIFO, not a file", ""},
+        {"a link to a FIFO",
+         [&](const std::string& Store) {
+             return ::mkfifo(fifo.c_str(), 0600) == 0 && ::symlink(fifo.c_str(), Store.c_str()) == 0;
+         },
+         " is a FIFO, not a file", fifo},
+        // A device of the test's own, as /dev/null: what a link to a device names must be neither read nor
+        // replaced, whichever device it is.
+        {"a link to a device",
+         [&](const std::string& Store) {
+             return ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                    ::symlink(device.c_str(), Store.c_str()) == 0;
+         },
+         " is a device, not a file", device},
+        {"a link to a file larger than 256 MiB",
+         [&](const std::string& Store) {
+             std::ofstream(large) << "\b" << kRec << "\r\n";
+             fs::resize_file(large, (std::uintmax_t(256) << 20) + 1);
+             return ::symlink(large.c_str(), Store.c_str()) == 0;
+         },
+         " is larger than 256 MiB", large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        if (!c.Make(StorePath())) {
+            ADD_FAILURE() << "could not make it: " << std::strerror(errno);
+            continue;
+        }
+        struct stat made {};
+        ::stat(StorePath().c_str(), &made);
+        {
+            TFifoUnblocker unblocker(c.Target.empty() ? StorePath() : c.Target);
+            Start();
+            EXPECT_FALSE(unblocker.Unblocked) << "the start waited for a writer";
+        }
+        EXPECT_TRUE(Main->Notes().empty());
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_EQ(Errors[0], QString::fromStdString(
+                                 StorePath() + c.Says + ". It is kept as it is: before the " +
+                                 "notes are next saved, it is set aside as " + StorePath() + ".bak."));
+
+        Memo(Main->CreateNote(kRec))->setPlainText("new");
+        Main->SaveNotes();
+        EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
+        // Set aside as it was: the FIFO itself, or the link naming what it named, which is untouched.
+        struct stat aside {};
+        EXPECT_EQ(::stat((StorePath() + ".bak").c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_mode, made.st_mode);
+        EXPECT_EQ(aside.st_size, made.st_size);
+        if (!c.Target.empty()) {
+            EXPECT_EQ(fs::read_symlink(StorePath() + ".bak"), c.Target);
+        }
+        Main.reset();
+        fs::remove(StorePath());
+        fs::remove(StorePath() + ".bak");
+        for (const std::string& path : {fifo, large, device})
+            fs::remove(path);
+    }
+    // Nothing was written beside what the links named.
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+
+    // A link to a file is the store: read, and written through, the link staying a link.
+    const std::string real = elsewhere.Path() + "/Memlets.dat";
+    std::ofstream(real, std::ios::binary) << "\b" << kRec << "\r\nthere\r\n";
+    fs::create_symlink(real, StorePath());
+    Errors.clear();
+    Start();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
+    EXPECT_EQ(Texts(), QStringList({"there\n"}));
+    Memo(Main->Notes()[0])->setPlainText("changed");
+    Main->SaveNotes();
+    EXPECT_TRUE(fs::is_symlink(StorePath()));
+    EXPECT_EQ(ReadFile(real), "\b" + kRec + "\r\nchanged\r\n");
+}
+
+// What takes the store's place while Memlets runs and is no file is set aside at the next save, not written
+// into or replaced.
+TEST_F(StoreTest, AFifoThatTookTheStoresPlaceIsSetAsideAtTheNextSave) {
+    TfrmMain& m = Start();
+    Memo(m.CreateNote(kRec))->setPlainText("mine");
+    ASSERT_EQ(::mkfifo(StorePath().c_str(), 0600), 0);
+    m.SaveNotes();
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nmine\r\n");
+    struct stat aside {};
+    EXPECT_EQ(::lstat((StorePath() + ".bak").c_str(), &aside), 0);
+    EXPECT_TRUE(S_ISFIFO(aside.st_mode));
 }

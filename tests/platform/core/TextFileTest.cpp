@@ -1,4 +1,5 @@
 #include "TextFile.h"
+#include "FifoUnblocker.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 
@@ -7,13 +8,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -177,6 +181,32 @@ TEST_F(ReadFileBytesTest, ReadsTheWholeFileByteForByte) {
     EXPECT_EQ(ReadFileBytes(PathOf("empty.txt")), "");
 }
 
+TEST_F(ReadFileBytesTest, ReadsNoMoreThanItIsToldTo) {
+    const struct {
+        const char* Name;
+        std::size_t Size, MaxBytes;
+        bool Read;
+    } cases[] = {
+        {"as large as the most", 100, 100, true},
+        {"a byte larger", 101, 100, false},
+        {"far larger", 1 << 20, 100, false},
+        {"empty", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string data(c.Size, 'n');
+        WriteWithStream(PathOf("notes.dat"), data);
+        try {
+            EXPECT_EQ(ReadFileBytes(PathOf("notes.dat"), c.MaxBytes), data);
+            EXPECT_TRUE(c.Read);
+        } catch (const ENotATextFile& e) {
+            EXPECT_FALSE(c.Read);
+            EXPECT_EQ(e.Message(),
+                      PathOf("notes.dat") + " is larger than " + std::to_string(c.MaxBytes) + " bytes");
+        }
+    }
+}
+
 TEST_F(ReadFileBytesTest, MissingFileRaisesFOpenErrorNamingIt) {
     const std::string path = PathOf("missing.dat");
     try {
@@ -184,6 +214,95 @@ TEST_F(ReadFileBytesTest, MissingFileRaisesFOpenErrorNamingIt) {
         FAIL() << "no exception";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Kann Datei " + path + " nicht öffnen");
+    }
+}
+
+// Things that are no file, each made in Dir: Name, or a link Name to one in a folder of its own, which the
+// reader or writer must neither wait on nor read, replace or write beside.
+class NoFileTest : public TempDirTest {
+protected:
+    struct Case {
+        const char* Name;
+        std::function<bool(const std::string& Path)> Make;
+        const char* Kind;
+    };
+    static bool Fifo(const std::string& Path) { return ::mkfifo(Path.c_str(), 0600) == 0; }
+    // A device of the test's own, as /dev/null: no device of the system is touched.
+    static bool Device(const std::string& Path) {
+        return ::mknod(Path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    }
+    std::function<bool(const std::string&)> LinkTo(bool (*Make)(const std::string&), const char* Name) {
+        return [this, Make, Name](const std::string& Path) {
+            const std::string target = Other.Path() + "/" + Name;
+            return Make(target) && ::symlink(target.c_str(), Path.c_str()) == 0;
+        };
+    }
+    std::vector<Case> Cases() {
+        return {{"a FIFO", Fifo, "a FIFO"},
+                {"a link to a FIFO", LinkTo(Fifo, "fifo"), "a FIFO"},
+                {"a device", Device, "a device"},
+                {"a link to a device", LinkTo(Device, "null"), "a device"}};
+    }
+    std::vector<std::string> OtherEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Other.Path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void Clear() {
+        for (const std::string& dir : {Dir, Other.Path()})
+            for (const auto& e : fs::directory_iterator(dir))
+                fs::remove_all(e.path());
+    }
+    TTempFolder Other{"memlets-other"};
+};
+
+TEST_F(NoFileTest, ReadFileBytesRefusesItWithoutWaitingOnIt) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = PathOf("notes.dat");
+        ASSERT_TRUE(c.Make(path)) << std::strerror(errno);
+        TFifoUnblocker unblocker(path);
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), path + " is " + c.Kind + ", not a file");
+        }
+        EXPECT_FALSE(unblocker.Unblocked) << "the reader waited for a writer";
+        Clear();
+    }
+}
+
+TEST_F(NoFileTest, WriteFileAtomicNeitherReplacesItNorWritesBesideIt) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = PathOf("notes.dat");
+        ASSERT_TRUE(c.Make(path)) << std::strerror(errno);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const std::vector<std::string> entries = Entries(), others = OtherEntries();
+        try {
+            WriteFileAtomic(path, "notes");
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, 5);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Entries(), entries);
+        EXPECT_EQ(OtherEntries(), others);
+
+        // What lies beside what a link names is not the writer's to clear away.
+        WriteWithStream(Other.Path() + "/fifo.0a1b2c3d.tmp", "not ours");
+        WriteWithStream(Other.Path() + "/null.0a1b2c3d.tmp", "not ours");
+        RemoveLeftoverWrites(path);
+        EXPECT_TRUE(fs::exists(Other.Path() + "/fifo.0a1b2c3d.tmp"));
+        EXPECT_TRUE(fs::exists(Other.Path() + "/null.0a1b2c3d.tmp"));
+        Clear();
     }
 }
 

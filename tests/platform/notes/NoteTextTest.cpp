@@ -99,6 +99,44 @@ TEST(NoteTextTest, AreasDrawnOneAfterTheOtherEachShowTheirOwnScrollBar) {
     }
 }
 
+// A block far longer than the area can show is drawn from as much of it as can show: the pixels are its
+// field's, all but the scroll bar's (whose thumb stands for the whole text), and it reads and counts as the
+// field does.
+TEST(NoteTextTest, ALongBlockDrawsAsItsFieldShowsIt) {
+    QString words;
+    while (words.size() < 30000)
+        words += QStringLiteral("lorem ipsum dolor sit amet ") + QString::number(words.size()) + ' ';
+    const struct {
+        const char* Name;
+        QString Text;
+        QSize Size;
+    } cases[] = {
+        {"one line of words", words, {192, 100}},
+        {"one unbroken line after a short one", "short\n" + QString(30000, QLatin1Char('x')), {192, 100}},
+        {"in a large area", QString(30000, QLatin1Char('w')) + "\nafter", {700, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea a(c.Text, c.Size, Font("DejaVu Sans", 9));
+        QApplication::processEvents();
+        const QImage drawn = a.Area->grab().toImage();
+        const QString text = a.Area->Text();
+        const QString first = a.Area->FirstLine();
+        const QStringList lines = a.Area->Lines();
+        ASSERT_EQ(a.Area->MadeField(), nullptr);
+
+        TRichEdit* field = a.Area->Field();
+        QApplication::processEvents();
+        const QImage shown = a.Area->grab().toImage();
+        const QRect textArea = field->viewport()->geometry();
+        EXPECT_TRUE(drawn.copy(textArea) == shown.copy(textArea))
+            << "the area drew other text than its field shows";
+        EXPECT_EQ(text, a.Area->Text());
+        EXPECT_EQ(first, a.Area->FirstLine());
+        EXPECT_EQ(lines, a.Area->Lines());
+    }
+}
+
 TEST(NoteTextTest, ReadsTheTextAsItsFieldDoes) {
     const struct {
         const char* Name;
