@@ -29,19 +29,22 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A Program Manager conversation that records what it is sent.
+// A Program Manager conversation that records what it is sent, and answers that it carried it out or not.
 class TRecordingConv : public TDdeClientConv {
 public:
-    TRecordingConv(bool Link, std::vector<std::string>* Sent) : FLink(Link), FSent(Sent) {}
+    TRecordingConv(bool Link, bool Carries, std::vector<std::string>* Sent)
+        : FLink(Link), FCarries(Carries), FSent(Sent) {}
     bool SetLink(const QString&, const QString&) override { return FLink; }
     bool ExecuteMacro(const QByteArray& Cmd, bool) override {
         FSent->push_back(Cmd.toStdString());
         return true;
     }
+    bool WaitForAnswer() override { return FCarries; }
     void CloseLink() override {}
 
 private:
     bool FLink;
+    bool FCarries;
     std::vector<std::string>* FSent;
 };
 
@@ -73,7 +76,7 @@ protected:
     }
 
     // The installer beside Root/ship/Memlets, searching Roots as fixed drives.
-    TForm1& Start(std::vector<std::string> Roots = {}, bool ProgramManager = true) {
+    TForm1& Start(std::vector<std::string> Roots = {}, bool ProgramManager = true, bool Carries = true) {
         TSetupEnv env;
         env.InstallerFileName = Root + "/ship/MemletsSetup";
         env.Drives = [Roots] {
@@ -82,9 +85,9 @@ protected:
                 drives.push_back({r, "ext4", {}, DRIVE_FIXED});
             return drives;
         };
-        env.MakeProgMan = [this, ProgramManager] {
-            return std::make_unique<TProgMan>(nullptr,
-                                              std::make_unique<TRecordingConv>(ProgramManager, &Macros));
+        env.MakeProgMan = [this, ProgramManager, Carries] {
+            return std::make_unique<TProgMan>(
+                nullptr, std::make_unique<TRecordingConv>(ProgramManager, Carries, &Macros));
         };
         env.CloseRunningNotes = [this] { ++NotesClosed; };
         env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
@@ -220,23 +223,26 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
         std::string Folder;
         bool RemoveProgram;
         bool ProgramManager;
+        bool Carries; // Program Manager carries out what it is sent
         std::string Error;
         bool Copied;
     };
     const std::string missingParent = Root + "/no/such/Memlets";
     const std::string paren = Root + "/Tools (old)";
     const Case cases[] = {
-        {"missing parent", missingParent, false, true, "Ungültiger Dateiname.", false},
-        {"no program beside the installer", Root + "/a", true, true,
+        {"missing parent", missingParent, false, true, true, "Ungültiger Dateiname.", false},
+        {"no program beside the installer", Root + "/a", true, true, true,
          "Kann Datei " + Root + "/ship/Memlets nicht öffnen.", false},
-        {"no Program Manager", Root + "/b", false, false, "Failed to establish DDE Link.", true},
-        {"a parenthesis in the folder", paren, false, true, "Could not add item Memlets.", true},
+        {"no Program Manager", Root + "/b", false, false, true, "Failed to establish DDE Link.", true},
+        {"a parenthesis in the folder", paren, false, true, true, "Could not add item Memlets.", true},
+        // Its autostart folder is a link, say: the installer tells, and starts nothing.
+        {"Program Manager refuses", Root + "/c", false, true, false, "Could not create group Startup.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Errors.clear(), Macros.clear(), Started.clear(), Boxes.clear();
         if (c.RemoveProgram) fs::rename(Root + "/ship/Memlets", Root + "/ship/elsewhere");
-        Start({}, c.ProgramManager);
+        Start({}, c.ProgramManager, c.Carries);
         Install(c.Folder);
         if (c.RemoveProgram) fs::rename(Root + "/ship/elsewhere", Root + "/ship/Memlets");
         ASSERT_EQ(Errors.size(), 1u);
