@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FocusKeys.h"
+#include "ImmutableFile.h"
+#include "ReadOnlyMount.h"
 #include "setup1.h"
 #include "setup2.h"
 #include "setup3.h"
@@ -391,7 +393,58 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
-    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall incomplete. These files could not be removed:\n" +
+                                               folder + "/Memlets.d"}));
+}
+
+// An entry the system keeps (an immutable file, a read-only mount) is named in the box, and the installer
+// says no more that the uninstall is complete.
+TEST_F(SetupFlowTest, UninstallNamesWhatItCouldNotRemove) {
+    const std::string folder = Root + "/inst/Memlets";
+    const std::string head = "Uninstall incomplete. These files could not be removed:";
+    std::vector<std::string> many;
+    for (int i = 10; i < 25; ++i)
+        many.push_back("Memlets." + std::to_string(i));
+    std::string manyText = head;
+    for (int i = 10; i < 21; ++i)
+        manyText += "\n" + folder + "/Memlets." + std::to_string(i);
+    manyText += "\nand 4 more";
+    const struct {
+        const char* Name;
+        std::vector<std::string> Immutable; // none: the folder is mounted read-only
+        std::string Box;
+    } cases[] = {
+        {"an immutable program", {"Memlets"}, head + "\n" + folder + "/Memlets"},
+        {"a read-only mount",
+         {},
+         head + "\n" + folder + "/Memlets\n" + folder + "/Memlets.INI\n" + folder + "/Memlets.dat"},
+        {"more than a box lists", many, manyText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        fs::create_directories(folder);
+        for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI"})
+            std::ofstream(folder + "/" + f) << f;
+        for (const std::string& f : c.Immutable)
+            std::ofstream(folder + "/" + f) << f;
+        std::vector<std::unique_ptr<TImmutableFile>> immutable;
+        std::optional<TReadOnlyMount> mount;
+        if (c.Immutable.empty()) {
+            mount.emplace(folder);
+            if (!mount->Ok()) GTEST_SKIP() << "no read-only mount here";
+        }
+        for (const std::string& f : c.Immutable) {
+            immutable.push_back(std::make_unique<TImmutableFile>(folder + "/" + f));
+            if (!immutable.back()->Ok()) GTEST_SKIP() << "no immutable files here";
+        }
+        Start();
+        Form1->Edit1->setText(QString::fromStdString(folder));
+        Guarded(Failures, [&] { Form1->BitBtn2Click(); });
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Boxes, std::vector<std::string>({c.Box}));
+        EXPECT_FALSE(Form1->isVisible());
+    }
 }
 
 TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {
