@@ -67,6 +67,7 @@ TSetupEnv TSetupEnv::Desktop() {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
         // The notes of a running Memlets stay on top; a box behind them would look like a hung installer.
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        ShowTitleWhole(box);
         box.exec();
     };
     env.SearchHooks = DesktopSearchHooks();

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FocusKeys.h"
+#include "Forms.h"
 #include "ImmutableFile.h"
 #include "ReadOnlyMount.h"
 #include "setup1.h"
@@ -371,6 +372,36 @@ TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
     EXPECT_TRUE(flags->testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(title, "Memlets");
     EXPECT_EQ(text, "Installation complete");
+}
+
+// A box is as wide as its text; under a longer title a short text left the title cut by the window manager.
+TEST_F(SetupFlowTest, BoxesAreWideEnoughForTheirTitles) {
+    const struct {
+        const char* Name;
+        QString Title;
+        std::function<void()> Show;
+    } cases[] = {
+        {"completion box", "Memlets",
+         [] { TSetupEnv::Desktop().MessageBox(nullptr, QStringLiteral("Uninstall complete")); }},
+        {"error box", kSetupTitle,
+         [] { StandardErrorBox(kSetupTitle, QStringLiteral("Ungültiger Dateiname.")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::optional<QSize> size;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                EXPECT_EQ(box->windowTitle(), c.Title);
+                size = box->size();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        c.Show();
+        ASSERT_TRUE(size.has_value()) << "no box shown";
+        EXPECT_GE(size->width(), TitleBarWidth(c.Title));
+    }
 }
 
 TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
