@@ -27,12 +27,16 @@ int main(int argc, char** argv) {
     idle.setInterval(IdleMs());
     QObject::connect(&idle, &QTimer::timeout, &app, &QCoreApplication::quit);
 
-    TDdeServer server(QStringLiteral("PROGMAN"),
-                      [&](const QString& Client, const QString& Topic, const QByteArray& Macro) {
-                          idle.start();
-                          if (Topic.compare(QLatin1String("PROGMAN"), Qt::CaseInsensitive) != 0) return false;
-                          return ExecuteProgmanMacros(QString::fromUtf8(Macro), folders, sessions[Client]);
-                      });
+    TDdeServer server(QStringLiteral("PROGMAN"), [&](const QString& Client, const QString& Topic,
+                                                     const QByteArray& Macro) {
+        idle.start();
+        if (Topic.compare(QLatin1String("PROGMAN"), Qt::CaseInsensitive) != 0) return false;
+        QString refusal;
+        const bool done = ExecuteProgmanMacros(QString::fromUtf8(Macro), folders, sessions[Client], &refusal);
+        // The answer says only that the macros failed; why is told here.
+        if (!refusal.isEmpty()) qWarning("progman: refused: %s", qUtf8Printable(refusal));
+        return done;
+    });
     if (!server.Registered()) return 1;
     // Ended by the session (or by whoever started it), it ends as it does when idle.
     TSessionEnd sessionEnd;

@@ -67,6 +67,7 @@ TSetupEnv TSetupEnv::Desktop() {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Memlets"), Text, QMessageBox::Ok, Parent);
         // The notes of a running Memlets stay on top; a box behind them would look like a hung installer.
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        ShowTitleWhole(box);
         box.exec();
     };
     env.SearchHooks = DesktopSearchHooks();
@@ -224,11 +225,12 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
     Edit1->setText(QString::fromStdString(AbsoluteFolder(Edit1->text().toStdString())));
-    // What cannot be deleted stays, and Uninstall still completes: the user's own files in the folder keep
-    // it, and a store in use stays readable.
-    Uninstall(Edit1->text().toStdString(), GetWinDir(), FEnv.SearchHooks);
+    // What cannot be deleted stays and the rest is done; the box then names what stayed, so that nobody
+    // believes a program gone that still starts at login. The user's own files in the folder keep it
+    // without a word.
+    const TUninstallResult result = Uninstall(Edit1->text().toStdString(), GetWinDir(), FEnv.SearchHooks);
 
-    FEnv.MessageBox(this, QStringLiteral("Uninstall complete"));
+    FEnv.MessageBox(this, QString::fromStdString(UninstallMessage(result)));
     close();
 }
 

@@ -1,11 +1,14 @@
 #include "Application.h"
 
+#include "Forms.h"
+
 #include <QMessageBox>
 
 void StandardErrorBox(const QString& Title, const QString& Text) {
     QMessageBox box(QMessageBox::Critical, Title, Text, QMessageBox::Ok);
     // Modal, a box hidden behind an always-on-top note would make the program look hung.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ShowTitleWhole(box);
     box.exec();
 }
 

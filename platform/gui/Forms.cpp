@@ -3,8 +3,12 @@
 #include "SysColors.h"
 
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -46,6 +50,26 @@ void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBoun
     for (const TPlaced& p : Below)
         p.Control->setGeometry(p.Bounds.translated(0, extra));
     Form->setFixedSize(Size.width(), Size.height() + extra);
+}
+
+int TitleBarWidth(const QString& Title) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // A button is about as wide as the bar is high, a few pixels more than a line of the title.
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(Title) + 4 * button + 16;
+}
+
+void ShowTitleWhole(QMessageBox& Box) {
+    // The box fixes its size from its layout's minimum each time it is laid out; a row of no height as wide
+    // as the title needs makes that minimum wide enough, every time.
+    auto* grid = qobject_cast<QGridLayout*>(Box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = TitleBarWidth(Box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 void CenterOnScreen(QWidget* Form) {

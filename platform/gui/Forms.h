@@ -15,6 +15,7 @@
 
 class QDialog;
 class QLabel;
+class QMessageBox;
 class QPainter;
 class QPushButton;
 class QString;
@@ -45,6 +46,16 @@ struct TPlaced {
 // form grows with them, so that no text is cut. Laid out again, the same form gets the same places.
 void LayOutAroundLabel(QWidget* Form, QSize Size, QLabel* Label, QRect LabelBounds,
                        std::initializer_list<TPlaced> Below);
+
+// How wide a window must be for a window manager to show Title whole in its title bar: the title in a bold
+// title font, and the room of the bar's icon, its three buttons (iconify, maximize, close) and its edges.
+// openbox cut "Memlets" to "Me… ts" in a box 156 pixels wide, and showed it whole from 170.
+int TitleBarWidth(const QString& Title);
+
+// Keeps a message box at least TitleBarWidth of its title wide. A message box is as wide as its text, and
+// under a longer title a short text ("Uninstall complete") left the title cut. Called once its title,
+// text and buttons are set: the box lays itself out again whenever it is shown.
+void ShowTitleWhole(QMessageBox& Box);
 
 // Moves Form so that its centre is the primary screen's.
 void CenterOnScreen(QWidget* Form);

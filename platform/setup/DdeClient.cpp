@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,11 +99,19 @@ bool TDdeClientConv::ExecuteMacro(const QByteArray& Cmd, bool WaitFlg) {
     call << FTopic << Cmd;
     call.setAutoStartService(false);
     if (WaitFlg) {
-        FPending = bus.asyncCall(call);
+        FPending = bus.asyncCall(call, kDdeAnswerMs);
         // A call that could not go out is finished at once, with an error.
         return !(FPending->isFinished() && FPending->isError());
     }
     return bus.send(call);
+}
+
+bool TDdeClientConv::WaitForAnswer() {
+    if (!FPending) return false;
+    // The call itself gives up after kDdeAnswerMs.
+    FPending->waitForFinished();
+    const QDBusPendingReply<bool> reply = *FPending;
+    return reply.isValid() && reply.value();
 }
 
 void TDdeClientConv::CloseLink() {

@@ -20,6 +20,8 @@ QString DdeBusName(const QString& Service);
 // and items. The object and interface a server exports on the bus.
 inline const char* kDdePath = "/Dde";
 inline const char* kDdeInterface = "org.memlets.Dde";
+// How long a client waits for the answer to a macro: a server carries one out in milliseconds.
+inline constexpr int kDdeAnswerMs = 10000;
 
 // The program that serves Service: the first file of Dirs, in their order, whose name is Service without
 // regard to case (an exact match first within one folder) and which may be run. Empty when there is none.
@@ -42,6 +44,10 @@ public:
     // Sends the macro (Cmd) without waiting for its answer (WaitFlg: wait before the next one). False when no
     // conversation is open, the server has ended it, or a macro sent with WaitFlg has not been answered yet.
     virtual bool ExecuteMacro(const QByteArray& Cmd, bool WaitFlg);
+    // Waits for the answer to the macro last sent with WaitFlg, at most kDdeAnswerMs. True when the server
+    // answered that it carried the macro out; false when it answered that it did not, ended the
+    // conversation or gave no answer in time, and when no macro waits for its answer.
+    virtual bool WaitForAnswer();
     virtual void CloseLink();
 
     QString Service() const { return FService; }

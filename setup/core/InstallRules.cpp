@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -52,6 +53,21 @@ std::string ProposedFolder(const std::vector<std::string>& Copies, std::optional
     return DefaultInstallFolder();
 }
 
+namespace {
+bool HoldsEntries(const std::string& Folder) {
+    DIR* dir = ::opendir(Folder.c_str());
+    if (!dir) return false;
+    bool holds = false;
+    while (const dirent* e = ::readdir(dir))
+        if (std::string_view name = e->d_name; name != "." && name != "..") {
+            holds = true;
+            break;
+        }
+    ::closedir(dir);
+    return holds;
+}
+} // namespace
+
 TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFolder,
                            const TSearchHooks& Hooks) {
     TUninstallResult result;
@@ -62,6 +78,8 @@ TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFol
         while (const dirent* e = ::readdir(dir))
             if (MatchesMask(e->d_name, kProgramFilesMask)) names.emplace_back(e->d_name);
         ::closedir(dir);
+        // In the order of their names, so that a list of what stayed reads as a listing of the folder does.
+        std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::string path = JoinPath(folder, name);
             if (::unlink(path.c_str()) == 0)
@@ -72,11 +90,14 @@ TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFol
     } else if (errno != ENOENT) {
         result.Failed.push_back({Folder, errno});
     }
-    // A folder that holds more than the program stays; one that is not there has nothing to remove.
+    // A folder that holds more than the program stays; one that is not there has nothing to remove. On a
+    // read-only file system a folder that still holds something fails as read-only, not as not empty: what
+    // keeps it is either the user's or reported above.
     if (::rmdir(Folder.c_str()) == 0)
         result.FolderRemoved = true;
-    else if (errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
-        result.Failed.push_back({Folder, errno});
+    else if (const int err = errno;
+             err != ENOTEMPTY && err != EEXIST && err != ENOENT && !HoldsEntries(folder))
+        result.Failed.push_back({Folder, err});
 
     std::vector<std::string> links;
     SearchFolder(LinkFolder, kStartupLinkName, links, Hooks);
@@ -87,4 +108,16 @@ TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFol
             result.Failed.push_back({links.front(), errno});
     }
     return result;
+}
+
+std::string UninstallMessage(const TUninstallResult& Result) {
+    if (Result.Failed.empty()) return "Uninstall complete";
+    std::string text = "Uninstall incomplete. These files could not be removed:";
+    const std::size_t listed =
+        Result.Failed.size() <= kListedFailures ? Result.Failed.size() : kListedFailures - 1;
+    for (std::size_t i = 0; i < listed; ++i)
+        text += "\n" + Result.Failed[i].Path;
+    if (listed < Result.Failed.size())
+        text += "\nand " + std::to_string(Result.Failed.size() - listed) + " more";
+    return text;
 }

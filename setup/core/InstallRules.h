@@ -44,7 +44,7 @@ struct TUninstallFailure {
     bool operator==(const TUninstallFailure&) const = default;
 };
 struct TUninstallResult {
-    // The program's entries deleted from the folder, in the order the folder listed them.
+    // The program's entries deleted from the folder, in the order of their names.
     std::vector<std::string> Deleted;
     // The folder was removed: nothing else was in it.
     bool FolderRemoved = false;
@@ -60,3 +60,10 @@ struct TUninstallResult {
 // LinkFolder. What cannot be deleted stays; the rest is done.
 TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFolder,
                            const TSearchHooks& Hooks = {});
+
+// At most this many lines list what Uninstall left: a box of hundreds of lines would not fit the screen.
+inline constexpr std::size_t kListedFailures = 12;
+
+// What the box after Uninstall says: "Uninstall complete" when everything went, and otherwise what stayed,
+// a path a line; beyond kListedFailures lines the last one tells how many more there are.
+std::string UninstallMessage(const TUninstallResult& Result);

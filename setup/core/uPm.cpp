@@ -28,7 +28,11 @@ void TProgMan::Connect() {
     }
 }
 
-bool TProgMan::ExecMacro(const QString& Macro) { return FConv->ExecuteMacro(Macro.toUtf8(), false); }
+// Each macro waits for Program Manager's answer: a macro it refuses (a folder that is a link, a name it will
+// not write) fails here, and the installer says so instead of reporting an installation that did not happen.
+bool TProgMan::ExecMacro(const QString& Macro) {
+    return FConv->ExecuteMacro(Macro.toUtf8(), true) && FConv->WaitForAnswer();
+}
 
 void TProgMan::CreateGroup(const QString& GroupName, bool ShowIt) {
     const std::string group = GroupName.toStdString();

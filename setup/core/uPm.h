@@ -23,6 +23,8 @@ public:
     explicit TProgMan(QObject* Owner = nullptr, std::unique_ptr<TDdeClientConv> Conv = nullptr);
     ~TProgMan() override;
 
+    // Each raises EProgManError when an argument cannot be carried, or a macro is not handed over or is
+    // answered as not carried out.
     void CreateGroup(const QString& GroupName, bool ShowIt);
     void AddItem(const QString& CmdLine, const QString& ItemName);
 

@@ -85,9 +85,16 @@ protected:
         // A progman that this run fails to stop still ends by itself.
         qputenv("MEMLETS_PROGMAN_IDLE_MS", "30000");
         Autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart";
-        QDir(Autostart).removeRecursively();
+        RemoveAutostart();
     }
-    void TearDown() override { StopProgman(); }
+    void TearDown() override {
+        StopProgman();
+        RemoveAutostart();
+    }
+    // A link in its place goes, not what it leads to.
+    void RemoveAutostart() const {
+        if (!QFile::remove(Autostart)) QDir(Autostart).removeRecursively();
+    }
 
     static void StopProgman() {
         const uint pid = PidOf(ProgmanName());
@@ -214,8 +221,49 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"TopicWithoutRegardToCase", "Progman", "[CreateGroup(Startup)]", true},
                       AnswerCase{"OtherTopic", "SYSTEM", "[CreateGroup(Startup)]", false},
                       AnswerCase{"UnknownMacro", "PROGMAN", "[CreateGroup(Startup)][Reload()]", false},
-                      AnswerCase{"GroupOutsideTheFolders", "PROGMAN", "[CreateGroup(../x)]", false}),
+                      AnswerCase{"GroupOutsideTheFolders", "PROGMAN", "[CreateGroup(../x)]", false},
+                      AnswerCase{"ItemNameWithRightToLeftOverride", "PROGMAN",
+                                 "[CreateGroup(Startup)][AddItem(/opt/m, \"a\u202Eb\")]", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct RefusalCase {
+    const char* Name;
+    bool LinkedAutostart; // the autostart folder is a link to a folder outside the XDG folders
+    const char* Item;     // UTF-8
+    const char* Error;
+};
+
+void PrintTo(const RefusalCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProgmanRefusalTest : public ProgmanEndToEnd, public ::testing::WithParamInterface<RefusalCase> {};
+
+// What progman refuses reaches the installer as the failure of the macro it refused, and nothing is written.
+TEST_P(ProgmanRefusalTest, ReachesTheInstaller) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    if (GetParam().LinkedAutostart) {
+        ASSERT_TRUE(QFile::link(outside.path(), Autostart));
+    }
+    const std::string error = ErrorOf([] {
+        TProgMan pm;
+        pm.CreateGroup("Startup", false);
+        pm.AddItem("/opt/m", QString::fromUtf8(GetParam().Item));
+    });
+    EXPECT_EQ(error, GetParam().Error);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    if (!GetParam().LinkedAutostart) {
+        EXPECT_TRUE(QDir(Autostart).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ProgmanRefusalTest,
+                         ::testing::Values(RefusalCase{"AutostartFolderIsALink", true, "Memlets",
+                                                       "Could not create group Startup"},
+                                           RefusalCase{"ItemNameWithRightToLeftOverride", false,
+                                                       "report\u202Etxt.sh",
+                                                       "Could not add item report\u202Etxt.sh"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ProgmanEndToEnd, EachClientHasACurrentGroupOfItsOwn) {
     TDdeClientConv conv;

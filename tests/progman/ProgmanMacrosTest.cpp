@@ -235,12 +235,13 @@ protected:
         ASSERT_TRUE(Root.isValid());
         Folders = {Root.filePath("home/.config"), Root.filePath("home/.local/share")};
     }
-    bool Run(const QString& Text) { return ExecuteProgmanMacros(Text, Folders, Session); }
+    bool Run(const QString& Text) { return ExecuteProgmanMacros(Text, Folders, Session, &Refusal); }
     QString Autostart(const QString& File = {}) const { return Folders.ConfigHome + "/autostart/" + File; }
 
     QTemporaryDir Root;
     TXdgFolders Folders;
     TProgmanSession Session;
+    QString Refusal;
 };
 
 TEST_F(ProgmanExecuteTest, InstallerMacrosWriteTheAutostartEntry) {
@@ -265,17 +266,6 @@ TEST_F(ProgmanExecuteTest, ReplacesAnOlderEntry) {
     WriteAll(Autostart("Memlets.desktop"), QByteArray(500, 'x'));
     EXPECT_TRUE(Run("[CreateGroup(Startup)][AddItem(/opt/new, \"Memlets\")]"));
     EXPECT_EQ(ReadAll(Autostart("Memlets.desktop")), DesktopEntryText("/opt/new", "Memlets", true));
-}
-
-TEST_F(ProgmanExecuteTest, ReplacesALinkInsteadOfWritingWhereItLeads) {
-    const QString outside = Root.filePath("outside.txt");
-    WriteAll(outside, "keep");
-    ASSERT_TRUE(QDir().mkpath(Autostart()));
-    ASSERT_TRUE(QFile::link(outside, Autostart("Memlets.desktop")));
-    EXPECT_TRUE(Run("[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"));
-    EXPECT_EQ(ReadAll(outside), "keep");
-    EXPECT_FALSE(QFileInfo(Autostart("Memlets.desktop")).isSymLink());
-    EXPECT_EQ(ReadAll(Autostart("Memlets.desktop")), DesktopEntryText("/opt/m", "Memlets", true));
 }
 
 TEST_F(ProgmanExecuteTest, ShowGroupNeedsAnExistingGroup) {
@@ -346,3 +336,164 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedMacroCase{"UnknownCommand", "[DeleteGroup(Startup)]"},
                       RefusedMacroCase{"NotAMacro", "CreateGroup(Games)"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- names that do not show as they are
+// --------------------------------------------------------------------
+
+struct HiddenNameCase {
+    const char* Name;
+    const char* Text;   // UTF-8
+    const char* Hidden; // the character refused, as U+XXXX shows it; nothing for a name that is taken
+};
+
+void PrintTo(const HiddenNameCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProgmanHiddenNameTest : public ProgmanExecuteTest,
+                              public ::testing::WithParamInterface<HiddenNameCase> {};
+
+// A character that does not show, or shows the rest of the name in another order, in a group's or an item's
+// name: the name would look like another in the menu and the file manager.
+TEST_P(ProgmanHiddenNameTest, RefusedInGroupAndItemNames) {
+    const QString name = QString::fromUtf8(GetParam().Text);
+    const bool taken = GetParam().Hidden == nullptr;
+    EXPECT_EQ(Run("[CreateGroup(Startup)][AddItem(/opt/m, \"" + name + "\")]"), taken);
+    EXPECT_EQ(Run("[CreateGroup(" + name + ")]"), taken);
+    if (taken) {
+        EXPECT_EQ(ReadAll(Autostart(name + ".desktop")), DesktopEntryText("/opt/m", name, true));
+        EXPECT_TRUE(QFileInfo(Folders.DataHome + "/applications/" + name).isDir());
+        EXPECT_TRUE(Refusal.isEmpty());
+    } else {
+        EXPECT_EQ(FilesBelow(Root.path()), QStringList{"home/.config/autostart"});
+        EXPECT_EQ(Refusal.toStdString(),
+                  std::string("the group name holds the invisible character U+") + GetParam().Hidden);
+        Run("[CreateGroup(Startup)][AddItem(/opt/m, \"" + name + "\")]");
+        EXPECT_EQ(Refusal.toStdString(),
+                  std::string("the item name holds the invisible character U+") + GetParam().Hidden);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProgmanHiddenNameTest,
+    ::testing::Values(HiddenNameCase{"RightToLeftOverride", "report\u202Etxt.sh", "202E"},
+                      HiddenNameCase{"LeftToRightOverride", "a\u202Db", "202D"},
+                      HiddenNameCase{"LeftToRightEmbedding", "a\u202Ab", "202A"},
+                      HiddenNameCase{"RightToLeftEmbedding", "a\u202Bb", "202B"},
+                      HiddenNameCase{"PopDirectionalFormatting", "a\u202Cb", "202C"},
+                      HiddenNameCase{"LeftToRightIsolate", "a\u2066b", "2066"},
+                      HiddenNameCase{"RightToLeftIsolate", "a\u2067b", "2067"},
+                      HiddenNameCase{"FirstStrongIsolate", "a\u2068b", "2068"},
+                      HiddenNameCase{"PopDirectionalIsolate", "a\u2069b", "2069"},
+                      HiddenNameCase{"LeftToRightMark", "a\u200Eb", "200E"},
+                      HiddenNameCase{"RightToLeftMark", "a\u200Fb", "200F"},
+                      HiddenNameCase{"ArabicLetterMark", "a\u061Cb", "061C"},
+                      HiddenNameCase{"ZeroWidthSpace", "Mem\u200Blets", "200B"},
+                      HiddenNameCase{"SoftHyphen", "Mem\u00ADlets", "00AD"},
+                      HiddenNameCase{"ByteOrderMark", "Mem\uFEFFlets", "FEFF"},
+                      HiddenNameCase{"WordJoiner", "Mem\u2060lets", "2060"},
+                      HiddenNameCase{"TagCharacter", "Memlets\U000E0041", "E0041"},
+                      HiddenNameCase{"NextLine", "a\u0085b", "0085"},
+                      HiddenNameCase{"LineSeparator", "a\u2028b", "2028"},
+                      HiddenNameCase{"Tab", "a\tb", "0009"},
+                      HiddenNameCase{"Delete",
+                                     "a\x7f"
+                                     "b",
+                                     "007F"},
+                      HiddenNameCase{"Accents", "Zettelkästen", nullptr},
+                      HiddenNameCase{"HebrewLetters", "פתקים", nullptr},
+                      HiddenNameCase{"PersianWithNonJoiner", "می\u200Cخواهم", nullptr},
+                      HiddenNameCase{"EmojiWithJoiner", "\U0001F469\u200D\U0001F4BB", nullptr}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- symbolic links
+// ----------------------------------------------------------------------------------------
+
+struct LinkCase {
+    const char* Name;
+    const char* At;     // the link, below the temporary folder
+    const char* Target; // where it leads, below the temporary folder
+    const char* Macros;
+};
+
+void PrintTo(const LinkCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProgmanLinkTest : public ProgmanExecuteTest, public ::testing::WithParamInterface<LinkCase> {
+protected:
+    void SetUp() override {
+        ProgmanExecuteTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Root.filePath("outside/Games")));
+        WriteAll(Root.filePath("outside/keep.txt"), "keep");
+        ASSERT_TRUE(QDir().mkpath(Folders.ConfigHome));
+        ASSERT_TRUE(QDir().mkpath(Root.filePath("home/.config/elsewhere")));
+        ASSERT_TRUE(QDir().mkpath(Folders.DataHome + "/applications"));
+    }
+    void Link(const QString& At, const QString& Target) {
+        QDir().mkpath(QFileInfo(Root.filePath(At)).path());
+        QFile::remove(Root.filePath(At));
+        QDir(Root.filePath(At)).removeRecursively();
+        ASSERT_TRUE(QFile::link(Root.filePath(Target), Root.filePath(At)));
+    }
+};
+
+// A link below the XDG folders, wherever it leads, is no way out of them: nothing is written anywhere, the
+// link stays as the user made it, and the refusal names it.
+TEST_P(ProgmanLinkTest, IsRefusedAndNothingIsWritten) {
+    Link(GetParam().At, GetParam().Target);
+    const QStringList before = FilesBelow(Root.path());
+    EXPECT_FALSE(Run(GetParam().Macros));
+    EXPECT_EQ(FilesBelow(Root.path()), before);
+    EXPECT_TRUE(QFileInfo(Root.filePath(GetParam().At)).isSymLink());
+    EXPECT_EQ(ReadAll(Root.filePath("outside/keep.txt")), "keep");
+    EXPECT_EQ(Refusal, Root.filePath(GetParam().At) + " is a symbolic link; nothing is written through it");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ProgmanLinkTest,
+    ::testing::Values(LinkCase{"AutostartFolder", "home/.config/autostart", "outside",
+                               "[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"},
+                      LinkCase{"AutostartFolderShown", "home/.config/autostart", "outside",
+                               "[ShowGroup(Startup, 1)][AddItem(/opt/m, \"Memlets\")]"},
+                      LinkCase{"AutostartFolderLeadingNowhere", "home/.config/autostart", "outside/new",
+                               "[CreateGroup(Startup)]"},
+                      LinkCase{"AutostartFolderInsideTheTree", "home/.config/autostart",
+                               "home/.config/elsewhere",
+                               "[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"},
+                      LinkCase{"ApplicationsFolder", "home/.local/share/applications", "outside",
+                               "[CreateGroup(Games)][AddItem(/opt/m, \"M\")]"},
+                      LinkCase{"GroupFolder", "home/.local/share/applications/Games", "outside/Games",
+                               "[CreateGroup(Games)][AddItem(/opt/m, \"M\")]"},
+                      LinkCase{"GroupFolderShown", "home/.local/share/applications/Games", "outside/Games",
+                               "[ShowGroup(Games, 1)][AddItem(/opt/m, \"M\")]"},
+                      LinkCase{"Entry", "home/.config/autostart/Memlets.desktop", "outside/keep.txt",
+                               "[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"},
+                      LinkCase{"EntryLeadingNowhere", "home/.config/autostart/Memlets.desktop",
+                               "outside/new.desktop",
+                               "[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")]"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The group's folder is looked at again for each item: one swapped for a link after the group was made
+// takes no item either.
+TEST_F(ProgmanLinkTest, GroupFolderSwappedForALinkAfterItWasMade) {
+    ASSERT_TRUE(Run("[CreateGroup(Startup)]"));
+    Link("home/.config/autostart", "outside");
+    EXPECT_FALSE(Run("[AddItem(/opt/m, \"Memlets\")]"));
+    EXPECT_FALSE(QFileInfo::exists(Root.filePath("outside/Memlets.desktop")));
+    EXPECT_EQ(Refusal, Autostart().chopped(1) + " is a symbolic link; nothing is written through it");
+}
+
+// The XDG folders themselves may be links, or lie below one (a home on another disk, "~/.local" linked to
+// a larger one): where they are is the user's own choice, and progman writes there.
+TEST_F(ProgmanLinkTest, XdgFoldersReachedThroughLinksAreTheUsers) {
+    ASSERT_TRUE(QDir().mkpath(Root.filePath("disk/config")));
+    ASSERT_TRUE(QDir().mkpath(Root.filePath("disk/local")));
+    QDir(Folders.ConfigHome).removeRecursively();
+    QDir(Root.filePath("home/.local")).removeRecursively();
+    Link("home/.config", "disk/config");
+    Link("home/.local", "disk/local");
+    EXPECT_TRUE(
+        Run("[CreateGroup(Startup)][AddItem(/opt/m, \"Memlets\")][CreateGroup(Games)][AddItem(/opt/g, G)]"))
+        << Refusal.toStdString();
+    EXPECT_EQ(ReadAll(Root.filePath("disk/config/autostart/Memlets.desktop")),
+              DesktopEntryText("/opt/m", "Memlets", true));
+    EXPECT_EQ(ReadAll(Root.filePath("disk/local/share/applications/Games/G.desktop")),
+              DesktopEntryText("/opt/g", "G", false));
+}

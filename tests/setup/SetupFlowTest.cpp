@@ -3,6 +3,9 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FocusKeys.h"
+#include "Forms.h"
+#include "ImmutableFile.h"
+#include "ReadOnlyMount.h"
 #include "setup1.h"
 #include "setup2.h"
 #include "setup3.h"
@@ -29,19 +32,22 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A Program Manager conversation that records what it is sent.
+// A Program Manager conversation that records what it is sent, and answers that it carried it out or not.
 class TRecordingConv : public TDdeClientConv {
 public:
-    TRecordingConv(bool Link, std::vector<std::string>* Sent) : FLink(Link), FSent(Sent) {}
+    TRecordingConv(bool Link, bool Carries, std::vector<std::string>* Sent)
+        : FLink(Link), FCarries(Carries), FSent(Sent) {}
     bool SetLink(const QString&, const QString&) override { return FLink; }
     bool ExecuteMacro(const QByteArray& Cmd, bool) override {
         FSent->push_back(Cmd.toStdString());
         return true;
     }
+    bool WaitForAnswer() override { return FCarries; }
     void CloseLink() override {}
 
 private:
     bool FLink;
+    bool FCarries;
     std::vector<std::string>* FSent;
 };
 
@@ -73,7 +79,7 @@ protected:
     }
 
     // The installer beside Root/ship/Memlets, searching Roots as fixed drives.
-    TForm1& Start(std::vector<std::string> Roots = {}, bool ProgramManager = true) {
+    TForm1& Start(std::vector<std::string> Roots = {}, bool ProgramManager = true, bool Carries = true) {
         TSetupEnv env;
         env.InstallerFileName = Root + "/ship/MemletsSetup";
         env.Drives = [Roots] {
@@ -82,9 +88,9 @@ protected:
                 drives.push_back({r, "ext4", {}, DRIVE_FIXED});
             return drives;
         };
-        env.MakeProgMan = [this, ProgramManager] {
-            return std::make_unique<TProgMan>(nullptr,
-                                              std::make_unique<TRecordingConv>(ProgramManager, &Macros));
+        env.MakeProgMan = [this, ProgramManager, Carries] {
+            return std::make_unique<TProgMan>(
+                nullptr, std::make_unique<TRecordingConv>(ProgramManager, Carries, &Macros));
         };
         env.CloseRunningNotes = [this] { ++NotesClosed; };
         env.StartProgram = [this](const std::string& p) { Started.push_back(p); };
@@ -220,23 +226,26 @@ TEST_F(SetupFlowTest, InstallFailuresLeaveTheInstallerReady) {
         std::string Folder;
         bool RemoveProgram;
         bool ProgramManager;
+        bool Carries; // Program Manager carries out what it is sent
         std::string Error;
         bool Copied;
     };
     const std::string missingParent = Root + "/no/such/Memlets";
     const std::string paren = Root + "/Tools (old)";
     const Case cases[] = {
-        {"missing parent", missingParent, false, true, "Ungültiger Dateiname.", false},
-        {"no program beside the installer", Root + "/a", true, true,
+        {"missing parent", missingParent, false, true, true, "Ungültiger Dateiname.", false},
+        {"no program beside the installer", Root + "/a", true, true, true,
          "Kann Datei " + Root + "/ship/Memlets nicht öffnen.", false},
-        {"no Program Manager", Root + "/b", false, false, "Failed to establish DDE Link.", true},
-        {"a parenthesis in the folder", paren, false, true, "Could not add item Memlets.", true},
+        {"no Program Manager", Root + "/b", false, false, true, "Failed to establish DDE Link.", true},
+        {"a parenthesis in the folder", paren, false, true, true, "Could not add item Memlets.", true},
+        // Its autostart folder is a link, say: the installer tells, and starts nothing.
+        {"Program Manager refuses", Root + "/c", false, true, false, "Could not create group Startup.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Errors.clear(), Macros.clear(), Started.clear(), Boxes.clear();
         if (c.RemoveProgram) fs::rename(Root + "/ship/Memlets", Root + "/ship/elsewhere");
-        Start({}, c.ProgramManager);
+        Start({}, c.ProgramManager, c.Carries);
         Install(c.Folder);
         if (c.RemoveProgram) fs::rename(Root + "/ship/elsewhere", Root + "/ship/Memlets");
         ASSERT_EQ(Errors.size(), 1u);
@@ -365,6 +374,36 @@ TEST_F(SetupFlowTest, CompletionBoxStaysAboveTheNotes) {
     EXPECT_EQ(text, "Installation complete");
 }
 
+// A box is as wide as its text; under a longer title a short text left the title cut by the window manager.
+TEST_F(SetupFlowTest, BoxesAreWideEnoughForTheirTitles) {
+    const struct {
+        const char* Name;
+        QString Title;
+        std::function<void()> Show;
+    } cases[] = {
+        {"completion box", "Memlets",
+         [] { TSetupEnv::Desktop().MessageBox(nullptr, QStringLiteral("Uninstall complete")); }},
+        {"error box", kSetupTitle,
+         [] { StandardErrorBox(kSetupTitle, QStringLiteral("Ungültiger Dateiname.")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::optional<QSize> size;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                EXPECT_EQ(box->windowTitle(), c.Title);
+                size = box->size();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        c.Show();
+        ASSERT_TRUE(size.has_value()) << "no box shown";
+        EXPECT_GE(size->width(), TitleBarWidth(c.Title));
+    }
+}
+
 TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     const std::string folder = Root + "/inst/Memlets";
     const std::string config = Root + "/config";
@@ -385,7 +424,58 @@ TEST_F(SetupFlowTest, UninstallDeletesByPatternAndTheFirstLink) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, std::vector<std::string>({"Memlets.d", "Notes.txt"}));
     EXPECT_FALSE(fs::exists(config + "/autostart/Memlets.desktop"));
-    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall complete"}));
+    EXPECT_EQ(Boxes, std::vector<std::string>({"Uninstall incomplete. These files could not be removed:\n" +
+                                               folder + "/Memlets.d"}));
+}
+
+// An entry the system keeps (an immutable file, a read-only mount) is named in the box, and the installer
+// says no more that the uninstall is complete.
+TEST_F(SetupFlowTest, UninstallNamesWhatItCouldNotRemove) {
+    const std::string folder = Root + "/inst/Memlets";
+    const std::string head = "Uninstall incomplete. These files could not be removed:";
+    std::vector<std::string> many;
+    for (int i = 10; i < 25; ++i)
+        many.push_back("Memlets." + std::to_string(i));
+    std::string manyText = head;
+    for (int i = 10; i < 21; ++i)
+        manyText += "\n" + folder + "/Memlets." + std::to_string(i);
+    manyText += "\nand 4 more";
+    const struct {
+        const char* Name;
+        std::vector<std::string> Immutable; // none: the folder is mounted read-only
+        std::string Box;
+    } cases[] = {
+        {"an immutable program", {"Memlets"}, head + "\n" + folder + "/Memlets"},
+        {"a read-only mount",
+         {},
+         head + "\n" + folder + "/Memlets\n" + folder + "/Memlets.INI\n" + folder + "/Memlets.dat"},
+        {"more than a box lists", many, manyText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        fs::create_directories(folder);
+        for (const char* f : {"Memlets", "Memlets.dat", "Memlets.INI"})
+            std::ofstream(folder + "/" + f) << f;
+        for (const std::string& f : c.Immutable)
+            std::ofstream(folder + "/" + f) << f;
+        std::vector<std::unique_ptr<TImmutableFile>> immutable;
+        std::optional<TReadOnlyMount> mount;
+        if (c.Immutable.empty()) {
+            mount.emplace(folder);
+            if (!mount->Ok()) GTEST_SKIP() << "no read-only mount here";
+        }
+        for (const std::string& f : c.Immutable) {
+            immutable.push_back(std::make_unique<TImmutableFile>(folder + "/" + f));
+            if (!immutable.back()->Ok()) GTEST_SKIP() << "no immutable files here";
+        }
+        Start();
+        Form1->Edit1->setText(QString::fromStdString(folder));
+        Guarded(Failures, [&] { Form1->BitBtn2Click(); });
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Boxes, std::vector<std::string>({c.Box}));
+        EXPECT_FALSE(Form1->isVisible());
+    }
 }
 
 TEST_F(SetupFlowTest, EnterAndSpacePressTheFocusedButton) {

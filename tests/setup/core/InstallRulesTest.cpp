@@ -1,5 +1,7 @@
 // What the installer proposes and what Uninstall deletes, without its window.
 #include "InstallRules.h"
+#include "ImmutableFile.h"
+#include "ReadOnlyMount.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
+
+void PrintTo(const TUninstallFailure& F, std::ostream* Out) {
+    *Out << F.Path << " (errno " << F.Error << ")";
+}
 
 TEST(InstallRulesTest, ProposalByTheNumberOfEarlierCopies) {
     const std::string fallback = DefaultInstallFolder();
@@ -93,4 +101,84 @@ TEST_F(UninstallTest, AFolderThatIsNotThereHasNothingToFail) {
     EXPECT_TRUE(r.Deleted.empty());
     EXPECT_FALSE(r.FolderRemoved);
     EXPECT_TRUE(r.Failed.empty());
+}
+
+// What the system will not let go is reported, each entry with its error; what Uninstall leaves on purpose
+// (the user's own file, and the folder that holds it) is not.
+TEST_F(UninstallTest, WhatTheSystemKeepsIsReported) {
+    const std::string folder = Root + "/inst";
+    const std::string link = Root + "/config/autostart/Memlets.desktop";
+    const struct {
+        const char* Name;
+        std::function<bool(std::vector<std::shared_ptr<void>>&)> Keep; // false: cannot be set up here
+        std::vector<TUninstallFailure> Failed;
+        std::vector<std::string> Left;
+    } cases[] = {
+        {"an immutable program",
+         [&](auto& Held) {
+             auto f = std::make_shared<TImmutableFile>(folder + "/Memlets");
+             Held.push_back(f);
+             return f->Ok();
+         },
+         {{folder + "/Memlets", EPERM}},
+         {"Memlets", "Notes.txt"}},
+        {"an immutable autostart entry",
+         [&](auto& Held) {
+             auto f = std::make_shared<TImmutableFile>(link);
+             Held.push_back(f);
+             return f->Ok();
+         },
+         {{link, EPERM}},
+         {"Notes.txt"}},
+        {"a read-only mount",
+         [&](auto& Held) {
+             auto m = std::make_shared<TReadOnlyMount>(folder);
+             Held.push_back(m);
+             return m->Ok();
+         },
+         {{folder + "/Memlets", EROFS}, {folder + "/Memlets.INI", EROFS}, {folder + "/Memlets.dat", EROFS}},
+         {"Memlets", "Memlets.INI", "Memlets.dat", "Notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Files(folder, {"Memlets", "Memlets.dat", "Memlets.INI", "Notes.txt"});
+        Files(Root + "/config/autostart", {"Memlets.desktop"});
+        TUninstallResult r;
+        {
+            std::vector<std::shared_ptr<void>> held;
+            if (!c.Keep(held)) GTEST_SKIP() << "cannot keep files from root here";
+            r = Uninstall(folder, Root + "/config");
+            EXPECT_EQ(Left(folder), c.Left);
+        }
+        EXPECT_EQ(r.Failed, c.Failed);
+        EXPECT_FALSE(r.FolderRemoved);
+        fs::remove_all(Root + "/config");
+    }
+}
+
+TEST(UninstallMessageTest, NamesWhatStayedAPathALine) {
+    const auto failed = [](int N) {
+        TUninstallResult r;
+        for (int i = 1; i <= N; ++i)
+            r.Failed.push_back({"/f/" + std::to_string(i), EPERM});
+        return r;
+    };
+    const std::string head = "Uninstall incomplete. These files could not be removed:";
+    std::string twelve = head;
+    for (int i = 1; i <= 12; ++i)
+        twelve += "\n/f/" + std::to_string(i);
+    const struct {
+        const char* Name;
+        TUninstallResult Result;
+        std::string Text;
+    } cases[] = {
+        {"nothing stayed", TUninstallResult{{"/i/Memlets"}, true, "/c/Memlets.desktop", {}},
+         "Uninstall complete"},
+        {"two", failed(2), head + "\n/f/1\n/f/2"},
+        {"as many as fit", failed(12), twelve},
+        {"one more than fit", failed(13), twelve.substr(0, twelve.rfind('\n')) + "\nand 2 more"},
+        {"hundreds", failed(500), twelve.substr(0, twelve.rfind('\n')) + "\nand 489 more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UninstallMessage(c.Result), c.Text) << c.Name;
 }

@@ -15,7 +15,8 @@ struct TConvLog {
     QStringList Links;
     QList<QByteArray> Macros;
     bool RefuseLink = false;
-    int RefuseMacro = -1; // the index of the macro to refuse
+    int RefuseMacro = -1;  // the index of the macro not to hand over
+    int RefuseAnswer = -1; // the index of the macro answered as not carried out
     int Closes = 0;
     bool Destroyed = false;
 };
@@ -28,15 +29,24 @@ public:
         FLog.Links << Service + u'|' + Topic;
         return !FLog.RefuseLink;
     }
+    // As the real conversation: a macro sent with WaitFlg holds the next one until its answer was taken.
     bool ExecuteMacro(const QByteArray& Cmd, bool WaitFlg) override {
-        EXPECT_FALSE(WaitFlg);
+        if (FAwaited) return false;
         FLog.Macros << Cmd;
-        return FLog.Macros.size() - 1 != FLog.RefuseMacro;
+        if (FLog.Macros.size() - 1 == FLog.RefuseMacro) return false;
+        FAwaited = WaitFlg;
+        return true;
+    }
+    bool WaitForAnswer() override {
+        if (!FAwaited) return false;
+        FAwaited = false;
+        return FLog.Macros.size() - 1 != FLog.RefuseAnswer;
     }
     void CloseLink() override { ++FLog.Closes; }
 
 private:
     TConvLog& FLog;
+    bool FAwaited = false;
 };
 
 class ProgManTest : public ::testing::Test {
@@ -196,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, ProgManRefusedArgumentTest,
 struct FailedMacroCase {
     const char* Name;
     int RefuseMacro;
+    bool Answered; // the macro is handed over, and answered as not carried out
     std::function<void(TProgMan&)> Action;
     const char* Message;
     int Sent;
@@ -206,7 +217,7 @@ void PrintTo(const FailedMacroCase& Case, std::ostream* Out) { *Out << Case.Name
 class ProgManFailedMacroTest : public ProgManTest, public ::testing::WithParamInterface<FailedMacroCase> {};
 
 TEST_P(ProgManFailedMacroTest, RaisesItsOwnMessageAndSendsNoMore) {
-    Log.RefuseMacro = GetParam().RefuseMacro;
+    (GetParam().Answered ? Log.RefuseAnswer : Log.RefuseMacro) = GetParam().RefuseMacro;
     auto pm = Make();
     EXPECT_EQ(ErrorOf([&] { GetParam().Action(*pm); }), GetParam().Message);
     EXPECT_EQ(Log.Macros.size(), GetParam().Sent);
@@ -214,13 +225,22 @@ TEST_P(ProgManFailedMacroTest, RaisesItsOwnMessageAndSendsNoMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, ProgManFailedMacroTest,
-    ::testing::Values(FailedMacroCase{"CreateGroupBeforeShowing", 0,
-                                      [](TProgMan& P) { P.CreateGroup("Startup", true); },
-                                      "Could not create group Startup", 1},
-                      FailedMacroCase{"ShowGroup", 1, [](TProgMan& P) { P.CreateGroup("Startup", true); },
-                                      "Could not show group Startup", 2},
-                      FailedMacroCase{"AddItem", 0, [](TProgMan& P) { P.AddItem(kPath, "Memlets"); },
-                                      "Could not add item Memlets", 1}),
+    ::testing::Values(
+        FailedMacroCase{"CreateGroupBeforeShowing", 0, false,
+                        [](TProgMan& P) { P.CreateGroup("Startup", true); }, "Could not create group Startup",
+                        1},
+        FailedMacroCase{"ShowGroup", 1, false, [](TProgMan& P) { P.CreateGroup("Startup", true); },
+                        "Could not show group Startup", 2},
+        FailedMacroCase{"AddItem", 0, false, [](TProgMan& P) { P.AddItem(kPath, "Memlets"); },
+                        "Could not add item Memlets", 1},
+        // Program Manager refuses a group folder or an entry that is a link, and names that
+        // would not show as they are; its answer says so.
+        FailedMacroCase{"CreateGroupAnsweredNo", 0, true, [](TProgMan& P) { P.CreateGroup("Startup", true); },
+                        "Could not create group Startup", 1},
+        FailedMacroCase{"ShowGroupAnsweredNo", 1, true, [](TProgMan& P) { P.CreateGroup("Startup", true); },
+                        "Could not show group Startup", 2},
+        FailedMacroCase{"AddItemAnsweredNo", 0, true, [](TProgMan& P) { P.AddItem(kPath, "Memlets"); },
+                        "Could not add item Memlets", 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- finding the server program ---------------------------------------------------------------------------
