@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "ClosedNotes.h"
 #include "NoteStore.h"
 #include "SysUtils.h"
 #include "TextFile.h"
@@ -37,14 +38,7 @@ void TfrmMain::LoadNotes() {
     }
 }
 
-std::string TfrmMain::AsideName() const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string aside = StoreFileName() + ".bak";
-    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
-        aside = StoreFileName() + ".bak" + std::to_string(i);
-    return aside;
-}
+std::string TfrmMain::AsideName() const { return AsideNameOf(StoreFileName()); }
 
 void TfrmMain::KeepUnreadStoreAside() {
     // What could not be read at start may still hold notes: it stays, under a name not yet taken.
@@ -65,6 +59,7 @@ void TfrmMain::SaveNotes() {
     for (const Tmemlet* note : Notes())
         notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
+    BackUpStore();
     if (FStoreUnread) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
 }
