@@ -18,6 +18,7 @@ TShellApi TShellApi::Desktop() {
     api.SetForegroundWindow = [] {};
     api.ProcessMessages = [] { QCoreApplication::processEvents(); };
     api.Popup = [](QMenu* Menu, QPoint At) { Menu->exec(At); };
+    api.NotifyIconGetRect = [area](const NOTIFYICONDATA& Data) { return area->NotifyIconGetRect(Data); };
     return api;
 }
 
@@ -80,6 +81,10 @@ bool TTrayIcon::ModifyIcon() {
     FillIconData();
     if (!FActive) return true;
     return Notify(NIM_MODIFY);
+}
+
+QRect TTrayIcon::IconRect() const {
+    return FActive && FApi.NotifyIconGetRect ? FApi.NotifyIconGetRect(FIconData) : QRect();
 }
 
 bool TTrayIcon::DeleteIcon() { return Notify(NIM_DELETE); }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,8 @@ struct TShellApi {
     std::function<void()> ProcessMessages;
     // Shows the menu with its left edge at the point and returns when it is closed.
     std::function<void(QMenu*, QPoint)> Popup;
+    // Where the icon is on the screen (TNotificationArea::NotifyIconGetRect); unset: nowhere known.
+    std::function<QRect(const NOTIFYICONDATA&)> NotifyIconGetRect;
 
     // The desktop's: a notification area of its own, shared by the copies of this value and gone with the
     // last of them.
@@ -60,6 +63,8 @@ public:
     // The hidden window that the shell reports to.
     TMessageWindow* Window() const { return FWindow; }
     const NOTIFYICONDATA& IconData() const { return FIconData; }
+    // Where the icon is on the screen; empty when the desktop does not tell.
+    QRect IconRect() const;
 
 private:
     void FillIconData();

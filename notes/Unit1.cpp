@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -58,6 +59,9 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     N1 = AddMenuItem(pop, "N1", "-");
     Alleverborgen1 = AddMenuItem(pop, "Alleverborgen1", "All hidden");
     Allesichtbar1 = AddMenuItem(pop, "Allesichtbar1", "All visible");
+    Recentlyclosed1 = pop->addMenu(QStringLiteral("Recently closed"));
+    Recentlyclosed1->setObjectName(QStringLiteral("Recentlyclosed1"));
+    Recentlyclosed1->menuAction()->setObjectName(QStringLiteral("Recentlyclosed1Item"));
     N2 = AddMenuItem(pop, "N2", "-");
     Beenden1 = AddMenuItem(pop, "Beenden1", "Exit");
     ConnectGuarded(Neu1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::TrayIcon1DblClick);
@@ -106,7 +110,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     if (FEnv.WatchSessionEnd) {
         FSessionEnd = std::make_unique<TSessionEnd>();
         connect(FSessionEnd.get(), &TSessionEnd::EndRequested, this, [this] {
-            if (WMQueryEndSession()) emit Closed();
+            if (WMQueryEndSession()) EndNow();
         });
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(app, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData,
@@ -141,6 +145,12 @@ void TfrmMain::FormCreate() {
     } catch (const std::exception&) {
         ShowLater(std::current_exception());
     }
+    // On its own: a damaged list of closed notes costs the store nothing.
+    try {
+        LoadClosedNotes();
+    } catch (const std::exception&) {
+        ShowLater(std::current_exception());
+    }
     // The texts just loaded are no change.
     FNotesChanged = false;
     FJournalDue.clear();
@@ -172,6 +182,11 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::TextChanged, this, FEnv.Failures, [this, Note] { NoteTextChanged(Note); });
     ConnectGuarded(Note, &Tmemlet::CloseRequested, this, FEnv.Failures,
                    [this, Note] { NoteCloseRequested(Note); });
+    ConnectGuarded(Note, &Tmemlet::CloseQuery, this, FEnv.Failures, [this, Note](bool& CanClose) {
+        CanClose = false;
+        KeepClosedNote(Note);
+        CanClose = true;
+    });
     ConnectGuarded(Note, &Tmemlet::DefineDefaultRequested, this, FEnv.Failures,
                    [this, Note] { NoteDefineDefault(Note); });
     ConnectGuarded(Note, &Tmemlet::DialogOpened, this, FEnv.Failures, &TfrmMain::AllToBackground);
@@ -191,6 +206,8 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional
     if (text.size() < NoteRecordLength) text = std::string(DefaultNoteRecord);
     const TNoteRecord r = ParseNoteRecord(text);
     note->TakeRecord(r);
+    // Made while a dialog keeps every note behind, it stays behind the dialog too.
+    if (FBehindDepth > 0) note->PutBehind();
     AddNoteMenu(note);
     if (Text) note->SetText(*Text);
 
@@ -230,7 +247,12 @@ void TfrmMain::MoveOffOtherNotes(Tmemlet* Note) {
     std::vector<QPoint> others;
     for (const auto& other : FNotes)
         if (other.get() != Note) others.push_back(other->Place().topLeft());
-    Note->SetPlace(QRect(PlaceOffOtherNotes(Note->Place().topLeft(), others), Note->Place().size()));
+    const QRect place = Note->Place();
+    QScreen* screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect();
+    Note->SetPlace(QRect(PlaceNewNote(place.topLeft(), place.size(), others, workArea, TrayIcon1->IconRect()),
+                         place.size()));
 }
 
 void TfrmMain::KeepNotesInReach(const std::vector<QRect>& Screens) {
@@ -283,8 +305,19 @@ void TfrmMain::NoteCloseRequested(Tmemlet* Note) {
         Note->close();
         return;
     }
+    // One question at a time: a Close chosen while it is open (another note's, from the tray) shows it again.
+    if (FAsking) {
+        FfrmAbfrage->raise();
+        FfrmAbfrage->activateWindow();
+        return;
+    }
     const QPointer<Tmemlet> note(Note);
-    const int answer = Note->Ask(FfrmAbfrage.get());
+    int answer = arNo;
+    {
+        FAsking = true;
+        const auto asked = qScopeGuard([this] { FAsking = false; });
+        answer = Note->Ask(FfrmAbfrage.get());
+    }
     if (!note) return;
     switch (answer) {
     case arYes: note->close(); break;
@@ -339,16 +372,24 @@ bool TfrmMain::CloseFromOutside() {
         ShowLater(std::current_exception());
         return false;
     }
-    emit Closed();
+    EndNow();
     return true;
+}
+
+void TfrmMain::EndNow() {
+    // An open close question is answered as cancelled: the note stays as it is, and is saved so.
+    if (FAsking) FfrmAbfrage->reject();
+    emit Closed();
 }
 
 void TfrmMain::SessionBusGone() {
     std::fprintf(stderr, "Memlets: the session bus went away\n");
-    if (WMQueryEndSession()) emit Closed();
+    if (WMQueryEndSession()) EndNow();
 }
 
 bool TfrmMain::Close() {
+    // Exit while the close question is open answers it as cancelled: the note stays as it is.
+    if (FAsking) FfrmAbfrage->reject();
     bool canClose = true;
     if (!Guarded(FEnv.Failures, [&] { FormCloseQuery(canClose); })) canClose = false;
     if (canClose) emit Closed();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Application.h"
+#include "ClosedNotes.h"
 #include "Dialogs.h"
 #include "Inicon.h"
 #include "TrayIcon.h"
@@ -103,6 +104,10 @@ public:
     void Beenden1Click();       // "Beenden": Exit
     void HideAllNotes();
     void ShowAllNotes();
+    // The notes closed last, newest at the top of the tray's "Recently closed": choosing one brings it back
+    // as it was, with a new number. Index counts in Items(), the oldest first.
+    const TClosedNotes& ClosedNotes() const { return FClosedNotes; }
+    void RestoreClosedNote(std::size_t Index);
 
     std::string EncodeNoteRecord(const Tmemlet* Note, bool WithText) const;
 
@@ -148,6 +153,14 @@ private:
     void ConnectNote(Tmemlet* Note);
     void NoteTextChanged(Tmemlet* Note);
     void NoteCloseRequested(Tmemlet* Note);
+    // A note is about to close: it goes into the recently closed notes first. When their file cannot be
+    // written this raises, and the note stays open.
+    void KeepClosedNote(const Tmemlet* Note);
+    void LoadClosedNotes();
+    void UpdateClosedMenu();
+    // Before a save: the store of the day before is copied once a day (Backups.h). A copy that cannot be made
+    // never stops the save; it is shown once a run.
+    void BackUpStore();
     void NoteDefineDefault(Tmemlet* Note);
     // Takes a closed note out of the notes and its submenu out of the tray menu; the note is deleted once
     // the event that closed it has finished.
@@ -161,6 +174,8 @@ private:
     // The first name beside the store, Memlets.dat.bak, .bak1 ..., that is not taken.
     std::string AsideName() const;
     void CommitData(QSessionManager& Manager);
+    // Ends the program once the notes are saved, whatever box, question or dialog is open.
+    void EndNow();
     // Shows Failure from the event loop, after what runs now has answered.
     void ShowLater(std::exception_ptr Failure);
     // The journal of an earlier run that died before its save, applied to the notes read from the store. What
@@ -181,6 +196,7 @@ private:
     QAction* N1;             // separator
     QAction* Alleverborgen1; // "alle verborgen": All hidden
     QAction* Allesichtbar1;  // "alle sichtbar": All visible
+    QMenu* Recentlyclosed1;  // the notes closed last, to bring back
     QAction* N2;             // separator
     QAction* Beenden1;       // "Beenden": Exit, saves and ends the program
     // The timed save: started by a text change, it fires once, ten seconds later.
@@ -190,6 +206,11 @@ private:
     TIniCon IniCon{"IniCon"};
     TIniCon iniAbfrage{"iniAbfrage"};
     std::unique_ptr<TfrmAbfrage> FfrmAbfrage; // see frmAbfrage()
+    // The close question is open: a second close waits for its answer, and Exit answers it as cancelled.
+    bool FAsking = false;
+    TClosedNotes FClosedNotes{ClosedNotesFileName(FEnv.StoreFileName)};
+    // A backup failed in this run: it has been shown, and is not shown again.
+    bool FBackupFailureShown = false;
     int FNextNumber = 100;
     bool FNotesChanged = false;
     // The notes in creation order; a closed note leaves at once and is deleted later.

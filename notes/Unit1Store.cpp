@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "ClosedNotes.h"
 #include "Journal.h"
 #include "NoteStore.h"
 #include "SysUtils.h"
@@ -124,6 +125,7 @@ void TfrmMain::SaveNotes() {
     for (const Tmemlet* note : all)
         notes.push_back({EncodeNoteRecord(note, false), note->Text().toStdString()});
     const std::string data = FormatStore(notes);
+    BackUpStore();
     // What took the store's place meanwhile and is no file (a FIFO, a link to a device) goes aside too.
     if (FStoreUnread || IsThereButNoFile(StoreFileName())) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);

@@ -325,9 +325,12 @@ void Tmemlet::ApplyOnTop(bool OnTop) {
     spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
     StripChanged();
     ImmerimVordergrund->setChecked(OnTop);
-    SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
-    // Chosen while a dialog keeps every note behind: the style the note gets back afterwards.
-    if (FBehind) FSavedFormStyle = FFormStyle;
+    // Chosen while a dialog keeps every note behind: the style the note gets back afterwards. Until then it
+    // stays behind, or it would cover the dialog.
+    if (FBehind)
+        FSavedFormStyle = OnTop ? fsStayOnTop : fsNormal;
+    else
+        SetFormStyle(OnTop ? fsStayOnTop : fsNormal);
 }
 
 void Tmemlet::PutBehind() {
@@ -492,6 +495,12 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
         FCloseAfterDialogs = true;
         for (QDialog* dialog : findChildren<QDialog*>())
             dialog->reject();
+        e->ignore();
+        return;
+    }
+    bool canClose = true;
+    emit CloseQuery(canClose);
+    if (!canClose) {
         e->ignore();
         return;
     }

@@ -122,8 +122,9 @@ public:
     // the on-top item is the context menu's own), then "Print" and "Close", as in the context menu.
     void FillTrayMenu(QMenu* Menu) const;
 
-    // Asks Question, centred on the note, and gives its answer. A close of the note that comes meanwhile
-    // waits until the question is answered.
+    // Asks Question, centred on the note, and gives its answer. Every note is behind meanwhile, so that the
+    // question stands above them all; the question holds this note only, and the tray menu stays in reach. A
+    // close of the note that comes meanwhile waits until the question is answered.
     int Ask(QDialog* Question);
 
     // The caption buttons: spMinMax folds or unfolds, spTop toggles on top, spHide hides.
@@ -165,9 +166,12 @@ signals:
     void CloseRequested();
     // "Define default" was chosen.
     void DefineDefaultRequested();
-    // A file, font or colour dialog of the note opens: every note is to go behind until DialogClosed.
+    // A dialog of the note opens (a file, font or colour dialog, the close question): every note is to go
+    // behind until DialogClosed.
     void DialogOpened();
     void DialogClosed();
+    // The window is about to close: a listener that clears CanClose keeps it open.
+    void CloseQuery(bool& CanClose);
     // The window was closed: the note is to go, its deletion left to whoever owns it.
     void Closed();
 
@@ -205,8 +209,8 @@ private:
     // The label or a button changed while the note draws them: the strip is drawn again.
     void StripChanged();
 
-    // A dialog of the note runs while this lives: every note is put behind meanwhile (except for the close
-    // question), and the note is not deleted under the dialog's modal loop.
+    // A dialog of the note runs while this lives: every note is put behind meanwhile, and the note is not
+    // deleted under the dialog's modal loop.
     class TDialogScope;
     // Dialogs of this note running now. A close that comes meanwhile (from the tray menu) ends them and
     // closes the note once they are over.

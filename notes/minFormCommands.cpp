@@ -11,7 +11,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTextCursor>
+#include <QWindow>
 
 namespace {
 TFileDialogOptions TextFileDialog(const char* Title) {
@@ -24,15 +26,14 @@ TFileDialogOptions TextFileDialog(const char* Title) {
 
 class Tmemlet::TDialogScope {
 public:
-    enum TNotes { KeepNotes, NotesBehind };
-    // Every note is a normal window while one of the note's file, font or colour dialogs is open; afterwards
-    // each gets its style back, also when the command fails.
-    TDialogScope(Tmemlet* Note, TNotes Notes) : FNote(Note), FBehind(Notes == NotesBehind) {
+    // Every note is a normal window while one of the note's dialogs is open; afterwards each gets its style
+    // back, also when the command fails.
+    explicit TDialogScope(Tmemlet* Note) : FNote(Note) {
         ++FNote->FDialogs;
-        if (FBehind) emit FNote->DialogOpened();
+        emit FNote->DialogOpened();
     }
     ~TDialogScope() {
-        if (FBehind) emit FNote->DialogClosed();
+        emit FNote->DialogClosed();
         if (--FNote->FDialogs > 0 || !FNote->FCloseAfterDialogs) return;
         Tmemlet* note = FNote;
         QMetaObject::invokeMethod(
@@ -43,7 +44,6 @@ public:
 
 private:
     Tmemlet* FNote;
-    bool FBehind;
 };
 
 void Tmemlet::popPopup() {
@@ -99,7 +99,7 @@ void Tmemlet::Lschen1Click() {
 }
 
 void Tmemlet::ffnen1Click() {
-    TDialogScope dialog(this, TDialogScope::NotesBehind);
+    TDialogScope dialog(this);
     const auto name = FEnv.Dialogs.OpenFile(this, TextFileDialog("Open"));
     if (!name) return;
     // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
@@ -111,7 +111,7 @@ void Tmemlet::ffnen1Click() {
 }
 
 void Tmemlet::Speichern1Click() {
-    TDialogScope dialog(this, TDialogScope::NotesBehind);
+    TDialogScope dialog(this);
     const auto name = FEnv.Dialogs.SaveFile(this, TextFileDialog("Save"));
     if (!name) return;
     TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
@@ -130,12 +130,12 @@ void Tmemlet::Drucken1Click() {
 }
 
 void Tmemlet::Schriftart1Click() {
-    TDialogScope dialog(this, TDialogScope::NotesBehind);
+    TDialogScope dialog(this);
     if (const auto font = FEnv.Dialogs.Font(this, memo->Font())) memo->SetFont(*font);
 }
 
 void Tmemlet::Farbe1Click() {
-    TDialogScope dialog(this, TDialogScope::NotesBehind);
+    TDialogScope dialog(this);
     if (const auto color = FEnv.Dialogs.Color(this, memo->Color())) memo->SetColor(*color);
 }
 
@@ -145,7 +145,13 @@ void Tmemlet::Beenden1Click() { emit CloseRequested(); }
 
 int Tmemlet::Ask(QDialog* Question) {
     CenterOnPoint(Question, QPoint(x() + width() / 2, y() + height() / 2));
-    // The question stays above the notes itself.
-    TDialogScope dialog(this, TDialogScope::KeepNotes);
+    // A note made or put on top while the question is open would cover it, even an always-on-top question.
+    TDialogScope dialog(this);
+    // Modal to this note alone: the tray menu stays open to the user, whose Exit answers the question.
+    Question->setWindowModality(Qt::WindowModal);
+    Question->winId();
+    QWindow* question = Question->windowHandle();
+    question->setTransientParent(isVisible() ? windowHandle() : nullptr);
+    const auto detach = qScopeGuard([question] { question->setTransientParent(nullptr); });
     return FEnv.Dialogs.Modal(Question);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others) {
     for (const QPoint other : Others) {
@@ -11,6 +13,35 @@ QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others) {
         if (Place.y() == other.y()) Place.ry() += NewNoteStep;
     }
     return Place;
+}
+
+QPoint PlaceNewNote(QPoint Place, QSize Size, const std::vector<QPoint>& Others, QRect WorkArea,
+                    QRect Avoid) {
+    const QPoint cascaded = PlaceOffOtherNotes(Place, Others);
+    const auto fits = [&](QPoint At) {
+        const QRect note(At, Size);
+        return WorkArea.contains(note) && !note.intersects(Avoid);
+    };
+    if (WorkArea.isEmpty() || fits(cascaded)) return cascaded;
+    const int across = WorkArea.width() - Size.width();
+    const int down = WorkArea.height() - Size.height();
+    if (across < 0 || down < 0) return WorkArea.topLeft();
+
+    std::vector<QPoint> taken = Others;
+    const auto byPlace = [](QPoint A, QPoint B) { return std::pair(A.x(), A.y()) < std::pair(B.x(), B.y()); };
+    std::sort(taken.begin(), taken.end(), byPlace);
+    std::optional<QPoint> firstFitting;
+    for (int round = 0; round * NewNoteRoundStep <= across; ++round) {
+        for (int step = 0; step * NewNoteStep <= down; ++step) {
+            const QPoint offset(round * NewNoteRoundStep + step * NewNoteStep, step * NewNoteStep);
+            if (offset.x() > across) break;
+            const QPoint at = WorkArea.topLeft() + offset;
+            if (!fits(at)) continue;
+            if (!std::binary_search(taken.begin(), taken.end(), at, byPlace)) return at;
+            if (!firstFitting) firstFitting = at;
+        }
+    }
+    return firstFitting.value_or(WorkArea.topLeft());
 }
 
 QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen) {

@@ -16,6 +16,18 @@ constexpr int NewNoteStep = 14;
 // with the same top edge a step down, each against the place reached so far.
 QPoint PlaceOffOtherNotes(QPoint Place, const std::vector<QPoint>& Others);
 
+// How far right of the last each round of new notes starts, when the cascade starts again at the top-left of
+// the work area: the notes of two rounds never share a top-left corner.
+constexpr int NewNoteRoundStep = NewNoteStep / 2;
+
+// The place of a new note of Size that would open at Place: PlaceOffOtherNotes, as long as the note then lies
+// inside WorkArea (the free part of its screen) and off Avoid (the tray icon). Where it would not, the
+// cascade starts again at the top-left of the work area, stepping down and right as the notes above do, each
+// round a NewNoteRoundStep further right; the note takes the first of those places where no other note's
+// top-left corner lies, or the first of them when every one is taken. A note larger than the work area goes
+// to its top-left corner. An empty WorkArea (no screen) leaves PlaceOffOtherNotes' answer.
+QPoint PlaceNewNote(QPoint Place, QSize Size, const std::vector<QPoint>& Others, QRect WorkArea, QRect Avoid);
+
 // The top-left corner that puts a window of Size with its centre on Point, as far as a screen of Screen
 // allows; a window larger than the screen keeps its right or bottom edge on the screen's.
 QPoint CenterOnPoint(QSize Size, QPoint Point, QSize Screen);

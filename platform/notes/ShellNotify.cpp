@@ -182,6 +182,12 @@ public:
         Apply();
     }
 
+    QRect Rect() const {
+        if (FTray) return FTray->geometry();
+        if (FStandIn && FStandIn->isVisible()) return FStandIn->frameGeometry();
+        return {};
+    }
+
 private:
     void Mouse(std::uint32_t MouseMessage) {
         if ((FData.uFlags & NIF_MESSAGE) && FData.hWnd)
@@ -261,6 +267,11 @@ bool TNotificationArea::NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& 
         return true;
     default: return false;
     }
+}
+
+QRect TNotificationArea::NotifyIconGetRect(const NOTIFYICONDATA& Data) const {
+    const auto it = FIcons.find({Data.hWnd, Data.uID});
+    return it == FIcons.end() ? QRect() : it->second->Rect();
 }
 
 #include "ShellNotify.moc"

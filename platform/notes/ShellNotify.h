@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
     // WM_LBUTTONDBLCLK, the context request as WM_RBUTTONUP. False when the icon is already there (add) or
     // not there (modify, delete).
     bool NotifyIcon(std::uint32_t Message, const NOTIFYICONDATA& Data);
+    // Where the icon of (hWnd, uID) is on the screen: its place in the tray where the tray tells it, the
+    // stand-in window's otherwise; empty when neither is known.
+    QRect NotifyIconGetRect(const NOTIFYICONDATA& Data) const;
 
 private:
     using TKey = std::pair<TMessageWindow*, std::uint32_t>;

@@ -185,3 +185,103 @@ TEST_F(CloseConfirmTest, PrintFromTheTraySubmenuPrintsAHiddenNote) {
     EXPECT_LT(text.indexOf("first line"), text.indexOf("zweite"));
     EXPECT_TRUE(Errors.isEmpty());
 }
+
+// The question runs as on the desktop: Acts run one after the other while it is open, each once the events
+// of the one before have been handled. A question still open after them is answered "No" by the test.
+class OpenQuestionTest : public CloseConfirmTest {
+protected:
+    void WhileAsked(std::vector<std::function<void()>> Acts) {
+        Dialogs.Modal = nullptr;
+        Dialogs.MessageBeep = [](unsigned) {};
+        TfrmAbfrage* d = Main->frmAbfrage();
+        RunNext(d, std::make_shared<std::vector<std::function<void()>>>(std::move(Acts)), 0);
+    }
+    static void RunNext(TfrmAbfrage* Question, std::shared_ptr<std::vector<std::function<void()>>> Acts,
+                        std::size_t Next) {
+        QTimer::singleShot(0, Question, [Question, Acts, Next] {
+            if (Next < Acts->size()) {
+                (*Acts)[Next]();
+                RunNext(Question, Acts, Next + 1);
+            } else if (Question->isVisible()) {
+                ADD_FAILURE() << "the question stayed open";
+                Question->done(arNo);
+            }
+        });
+    }
+    // The tray's stand-in window, which the desktop's notification area shows where there is no tray.
+    static QWidget* StandIn() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TrayStandIn")) return w;
+        return nullptr;
+    }
+};
+
+TEST_F(OpenQuestionTest, TheTrayMenuOpensAndExitAnswersTheQuestionAsCancelled) {
+    // The desktop's notification area, whose stand-in takes the mouse as the icon would; the menu recorded.
+    TMainEnv env = Env();
+    const TShellApi desktop = TShellApi::Desktop();
+    env.Shell.NotifyIcon = desktop.NotifyIcon;
+    Start(env);
+    Tmemlet* note = NewNote();
+    QWidget* standIn = StandIn();
+    ASSERT_TRUE(standIn && standIn->windowHandle());
+    QSignalSpy closed(Main.get(), &TfrmMain::Closed);
+    bool asked = false;
+    WhileAsked({
+        [&] {
+            asked = Main->frmAbfrage()->isVisible();
+            // Through the window system, where a modal window blocks the windows it holds.
+            QTest::mouseClick(standIn->windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
+        },
+        [&] {
+            ASSERT_EQ(Popups.size(), 1u) << "the tray menu did not open";
+            EXPECT_EQ(Popups[0].first, Child<QMenu>(Main.get(), "pop"));
+            Child<QAction>(Main.get(), "Beenden1")->trigger();
+        },
+    });
+    Child<TSpeedButton>(note, "spClose")->click();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(Main->frmAbfrage()->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    // Cancelled: the note stays as it was, and is in the store Exit wrote.
+    DeliverPosted();
+    ASSERT_EQ(Main->Notes().size(), 1u);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(ReadStore(), FormatStore({{Main->EncodeNoteRecord(note, false), ""}}));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(OpenQuestionTest, TheQuestionStaysAboveEveryNoteNewOnesAndOnTopOnesIncluded) {
+    Start();
+    Tmemlet* asking = NewNote({100, 100, 198, 115});
+    Tmemlet* onTop = NewNote({300, 300, 198, 115});
+    Tmemlet* behind = Main->CreateNote(Record(500, 100, 198, 115, 115, false, false, true));
+    Tmemlet* made = nullptr;
+    WhileAsked({
+        [&] {
+            // A second start asks the running program for a New.
+            Main->TrayIcon1DblClick();
+            made = Main->Notes().back();
+            for (Tmemlet* n : Main->Notes())
+                EXPECT_EQ(n->FormStyle(), fsNormal) << n->Tag();
+            EXPECT_TRUE(Main->frmAbfrage()->windowFlags() & Qt::WindowStaysOnTopHint);
+            // Put on top meanwhile, from its tray submenu: it waits behind until the question is answered.
+            TrayItem(behind->Tag(), "Always on top")->trigger();
+            EXPECT_TRUE(behind->IsOnTop());
+            EXPECT_EQ(behind->FormStyle(), fsNormal);
+        },
+        [&] {
+            // A Close chosen meanwhile shows the open question; it does not move it over another note.
+            const QPoint at = Main->frmAbfrage()->pos();
+            TrayItem(onTop->Tag(), "Close")->trigger();
+            EXPECT_EQ(Main->frmAbfrage()->pos(), at);
+            Main->frmAbfrage()->done(arNo);
+        },
+    });
+    Child<TSpeedButton>(asking, "spClose")->click();
+    ASSERT_TRUE(made);
+    ASSERT_EQ(Main->Notes().size(), 4u);
+    for (Tmemlet* n : {asking, onTop, behind, made})
+        EXPECT_EQ(n->FormStyle(), fsStayOnTop) << n->Tag();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}

@@ -14,7 +14,7 @@ class MainFormTest : public NotesFixture {};
 TEST_F(MainFormTest, NoStoreStartsWithNoNotesAndOnlyTheFixedTrayItems) {
     TfrmMain& m = Start();
     EXPECT_TRUE(m.Notes().empty());
-    EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().size(), 7);
+    EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().size(), 8);
     EXPECT_EQ(Child<QMenu>(&m, "pop")->actions().first(), Child<QAction>(&m, "N3"));
     EXPECT_EQ(m.NextNumber(), 100);
     EXPECT_FALSE(m.NotesChanged());
@@ -92,7 +92,7 @@ TEST_F(MainFormTest, NumbersAndSubmenusFollowCreationOrder) {
 
     // The newest submenu stands at the top.
     const auto top = Child<QMenu>(&m, "pop")->actions();
-    ASSERT_EQ(top.size(), 3 + 7);
+    ASSERT_EQ(top.size(), 3 + 8);
     EXPECT_EQ(Tag(top[0]), 103);
     EXPECT_EQ(Tag(top[1]), 102);
     EXPECT_EQ(Tag(top[2]), 101);

@@ -374,8 +374,11 @@ TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
     ASSERT_EQ(Errors.size(), 3);
     EXPECT_EQ(Errors[0], "Kapazität der Diskette/Festplatte erschöpft.");
     EXPECT_EQ(ErrorTitles[0], "Memlets");
+    // No half-written store is left; the folder of the day's backup aside.
     for (const auto& e : fs::directory_iterator(Dir.path().toStdString()))
-        EXPECT_EQ(e.path().extension(), ".dat") << e.path();
+        if (!e.is_directory()) {
+            EXPECT_EQ(e.path().extension(), ".dat") << e.path();
+        }
 
     // The notes in memory are written whole at the next save.
     m.SaveNotes();

@@ -1,7 +1,9 @@
 // The tray menu: its fixed commands, new notes in the default appearance, and the icon's mouse wiring.
 #include "NotesFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -17,7 +19,8 @@ protected:
 
 TEST_F(TrayCommandsTest, FreshStartShowsTheFixedItemsAndNewMakesNoteOne) {
     TfrmMain& m = Start();
-    EXPECT_EQ(TopCaptions(), QStringList({"-", "New", "-", "All hidden", "All visible", "-", "Exit"}));
+    EXPECT_EQ(TopCaptions(),
+              QStringList({"-", "New", "-", "All hidden", "All visible", "Recently closed", "-", "Exit"}));
     for (QAction* a : Child<QMenu>(&m, "pop")->actions())
         EXPECT_EQ(Tag(a), 0);
 
@@ -121,4 +124,22 @@ TEST_F(TrayCommandsTest, ExitSavesAndCloses) {
     Child<QAction>(&m, "Beenden1")->trigger();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_NE(ReadStore().find("keep me"), std::string::npos);
+}
+
+// A hundred quick double clicks on the icon: a hundred notes, each inside the free part of the screen and off
+// the tray icon, however far the cascade would have taken them.
+TEST_F(TrayCommandsTest, NewNotesStayOnTheScreenAndOffTheTrayIcon) {
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(workArea.right() - 40, workArea.bottom() - 40, 36, 36);
+    TMainEnv env = Env();
+    env.Shell.NotifyIconGetRect = [icon](const NOTIFYICONDATA&) { return icon; };
+    Start(env);
+    for (int i = 0; i < 100; ++i)
+        Main->TrayIcon1DblClick();
+    ASSERT_EQ(Main->Notes().size(), 100u);
+    for (const Tmemlet* note : Main->Notes()) {
+        EXPECT_TRUE(workArea.contains(note->Place()))
+            << note->Tag() << " at " << note->Left() << ", " << note->Top();
+        EXPECT_FALSE(note->Place().intersects(icon)) << note->Tag();
+    }
 }

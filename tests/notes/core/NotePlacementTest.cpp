@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 TEST(PlaceOffOtherNotes, StepsOffEachNoteAtTheSameEdgeInCreationOrder) {
@@ -82,5 +83,65 @@ TEST(KeptInReach, MovesOnlyANoteWhoseCaptionStripNoScreenShows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(KeptInReach(c.Note, c.Screens), c.Place);
+    }
+}
+
+TEST(PlaceNewNote, StaysInsideTheWorkAreaAndOffTheTrayIcon) {
+    const QSize note(198, 115);
+    const QRect screen(0, 0, 1024, 736); // a panel of 32 pixels below
+    const QRect belowTopPanel(0, 30, 1024, 738);
+    const QRect standIn(984, 696, 36, 36);
+    // A small work area: 8 places down the first round, the note 100 x 100.
+    const QRect small(0, 0, 300, 200);
+    std::vector<QPoint> firstRound;
+    for (int i = 0; i < 8; ++i)
+        firstRound.push_back({14 * i, 14 * i});
+    const struct {
+        const char* Name;
+        QPoint Start;
+        QSize Size;
+        std::vector<QPoint> Others;
+        QRect WorkArea;
+        QRect Tray;
+        QPoint Place;
+    } cases[] = {
+        {"inside: the cascade as before", {23, 17}, note, {{23, 17}, {37, 31}}, screen, standIn, {51, 45}},
+        {"below the bottom: the work area's top-left", {23, 630}, note, {}, screen, standIn, {0, 0}},
+        {"under a top panel", {23, 17}, note, {}, belowTopPanel, standIn, {0, 30}},
+        {"past the right edge", {900, 17}, note, {}, screen, standIn, {0, 0}},
+        {"the top-left taken: a step down and right", {23, 630}, note, {{0, 0}}, screen, standIn, {14, 14}},
+        {"a round full: the next a little to the right", {0, 150}, {100, 100}, firstRound, small, {}, {7, 0}},
+        {"over the tray icon", {800, 600}, note, {}, screen, standIn, {0, 0}},
+        {"places over the tray icon are passed", {23, 630}, note, {}, screen, {0, 0, 36, 36}, {42, 42}},
+        {"every place taken: the first",
+         {0, 50},
+         {100, 100},
+         {{0, 0}, {14, 14}, {7, 0}, {14, 0}},
+         {0, 0, 120, 120},
+         {},
+         {0, 0}},
+        {"larger than the work area", {23, 17}, {2000, 115}, {}, screen, standIn, {0, 0}},
+        {"no screen known: as before", {3000, 3000}, note, {}, {}, standIn, {3000, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PlaceNewNote(c.Start, c.Size, c.Others, c.WorkArea, c.Tray), c.Place);
+    }
+}
+
+// Many new notes in a row, as quick double clicks on the tray icon make them: each is inside the work area,
+// none covers the tray icon and none lies exactly on another.
+TEST(PlaceNewNote, TwoHundredNewNotesStayInReachAndApart) {
+    const QRect workArea(0, 0, 1024, 736);
+    const QRect tray(984, 696, 36, 36);
+    const QSize size(198, 115);
+    std::vector<QPoint> notes;
+    for (int i = 0; i < 200; ++i) {
+        const QPoint at = PlaceNewNote({23, 17}, size, notes, workArea, tray);
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(workArea.contains(QRect(at, size)));
+        ASSERT_FALSE(QRect(at, size).intersects(tray));
+        ASSERT_EQ(std::count(notes.begin(), notes.end(), at), 0);
+        notes.push_back(at);
     }
 }
