@@ -511,3 +511,62 @@ TEST_F(StoreTest, AFifoThatTookTheStoresPlaceIsSetAsideAtTheNextSave) {
     EXPECT_EQ(::lstat((StorePath() + ".bak").c_str(), &aside), 0);
     EXPECT_TRUE(S_ISFIFO(aside.st_mode));
 }
+
+// A run that dies before its save: what the journal holds comes back at the next start, which saves it at
+// once and retires the journal. The main form's destruction saves nothing, as a killed program saves nothing.
+TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
+    WriteStore("\b" + kRec + "\r\nkept\r\n\b" + kRecB + "\r\nto close\r\n\b" + kRec + "\r\nthird\r\n");
+    const std::string before = ReadStore();
+    {
+        TfrmMain& m = Start();
+        Memo(m.Notes()[0])->setPlainText("kept, typed on");
+        Memo(m.CreateNote(kRecB))->setPlainText("made since");
+        m.Notes()[1]->close();
+        DeliverPosted();
+        m.WriteJournal();
+        ASSERT_TRUE(fs::exists(m.JournalFileName()));
+        // Typed after the last journal write: not kept, and not promised.
+        Memo(m.Notes()[1])->setPlainText("third, typed on");
+    }
+    Main.reset();
+    ASSERT_EQ(ReadStore(), before);
+
+    TfrmMain& m = Start();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
+    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third\n", "made since\n"}));
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nkept, typed on\r\n\b" + kRec + "\r\nthird\r\n\b" + kRecB +
+                               "\r\nmade since\r\n");
+    EXPECT_FALSE(fs::exists(m.JournalFileName()));
+
+    // After a save the journal starts again from the store as saved.
+    Memo(m.Notes()[1])->setPlainText("third, typed on");
+    m.WriteJournal();
+    Main.reset();
+    Start();
+    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third, typed on\n", "made since\n"}));
+}
+
+TEST_F(StoreTest, ADamagedJournalGivesWhatCanBeReadAndIsKeptAside) {
+    WriteStore("\b" + kRec + "\r\none\r\n\b" + kRec + "\r\ntwo\r\n");
+    std::string journalName;
+    {
+        TfrmMain& m = Start();
+        journalName = m.JournalFileName();
+        Memo(m.Notes()[0])->setPlainText("one, typed");
+        m.WriteJournal();
+        Memo(m.Notes()[1])->setPlainText("two, typed");
+        m.WriteJournal();
+    }
+    Main.reset();
+    // The second entry torn, as by a power cut in the middle of its write.
+    const std::string journal = ReadFile(journalName);
+    std::ofstream(journalName, std::ios::binary | std::ios::trunc) << journal.substr(0, journal.size() - 10);
+
+    Start();
+    EXPECT_EQ(Texts(), QStringList({"one, typed\n", "two\n"}));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString("Not all of " + journalName + " could be read")));
+    EXPECT_EQ(ReadFile(journalName + ".bak"), journal.substr(0, journal.size() - 10));
+    EXPECT_FALSE(fs::exists(journalName));
+    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\none, typed\r\n\b" + kRec + "\r\ntwo\r\n");
+}
