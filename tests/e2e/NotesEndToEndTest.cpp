@@ -182,19 +182,26 @@ TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nOne\r\nTwo\r\n");
 }
 
+// Starts a server that prints where it can be reached as its first line, and gives that line; empty when it
+// does not start or say.
+QByteArray StartAndReadAddress(QProcess& Server, const QString& Program, const QStringList& Arguments) {
+    Server.start(Program, Arguments);
+    if (!Server.waitForStarted(5000)) return {};
+    WaitFor(
+        [&Server] {
+            Server.waitForReadyRead(100);
+            return Server.canReadLine();
+        },
+        15000);
+    return Server.readLine().trimmed();
+}
+
 // A display of the test's own, with openbox on it, that a test may end; DISPLAY names it while it lives.
 class TOwnDisplay {
 public:
     TOwnDisplay() : FOld(qgetenv("DISPLAY")) {
-        FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!FServer.waitForStarted(5000)) return;
-        WaitFor(
-            [this] {
-                FServer.waitForReadyRead(100);
-                return FServer.canReadLine();
-            },
-            15000);
-        const QByteArray number = FServer.readLine().trimmed();
+        const QByteArray number = StartAndReadAddress(
+            FServer, "Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         if (number.isEmpty()) return;
         qputenv("DISPLAY", ":" + number);
         FWindowManager.start("openbox", {"--sm-disable"});
@@ -230,17 +237,9 @@ private:
 // A session bus of the test's own, that a test may end; a program started with Env() uses it.
 class TOwnBus {
 public:
-    TOwnBus() {
-        FDaemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!FDaemon.waitForStarted(5000)) return;
-        WaitFor(
-            [this] {
-                FDaemon.waitForReadyRead(100);
-                return FDaemon.canReadLine();
-            },
-            10000);
-        FAddress = QString::fromUtf8(FDaemon.readLine().trimmed());
-    }
+    TOwnBus()
+        : FAddress(QString::fromUtf8(
+              StartAndReadAddress(FDaemon, "dbus-daemon", {"--session", "--nofork", "--print-address=1"}))) {}
     ~TOwnBus() { End(); }
     TOwnBus(const TOwnBus&) = delete;
     TOwnBus& operator=(const TOwnBus&) = delete;
