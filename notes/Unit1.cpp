@@ -29,8 +29,8 @@
 #include <cstdio>
 #include <random>
 
-TMainEnv TMainEnv::OfThisProgram() {
-    const TNoteFiles files = NoteFilesOfThisProgram();
+TMainEnv TMainEnv::OfThisProgram(const std::string& StoreFolder) {
+    const TNoteFiles files = NoteFilesOfThisProgram(StoreFolder);
     TMainEnv env;
     env.StoreFileName = files.StoreFileName;
     env.IniFileName = files.IniFileName;

@@ -53,9 +53,10 @@ struct TMainEnv {
     // Where a failure of a command is shown.
     TFailureBox Failures{QLatin1String(kProgramTitle)};
 
-    // The store and the settings file of the running program: beside it, or in the XDG folders when it is
-    // installed where its user cannot write. Raises EInOutError when those folders cannot be made.
-    static TMainEnv OfThisProgram();
+    // The store and the settings file of the running program: in StoreFolder when one is named, else beside
+    // the program, or in the XDG folders when it is installed where its user cannot write. Raises EInOutError
+    // when those folders cannot be made.
+    static TMainEnv OfThisProgram(const std::string& StoreFolder = {});
 };
 
 // The program's icon, in the tray or on its stand-in window, in every size.

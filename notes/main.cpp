@@ -5,6 +5,8 @@
 #include "TextFile.h"
 #include "Unit1.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -55,10 +57,25 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(WindowIcon());
 
+    // The folder of the store, when the user names one: for notes kept in a folder that a sync tool carries
+    // to other computers. Arguments that are no option are left alone, as they always were.
+    QCommandLineParser options;
+    const QCommandLineOption storeOption(
+        QStringLiteral("store"),
+        QStringLiteral("Keeps the notes in FOLDER/Memlets.dat, the settings beside."),
+        QStringLiteral("FOLDER"));
+    options.addOption(storeOption);
+    if (!options.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "Memlets: %s\n", qPrintable(options.errorText()));
+        return 2;
+    }
+    std::string storeFolder = options.value(storeOption).toStdString();
+    if (storeFolder.empty()) storeFolder = qEnvironmentVariable("MEMLETS_STORE").toStdString();
+
     TMainEnv env;
     std::unique_ptr<TSingleInstance> instance;
     try {
-        env = TMainEnv::OfThisProgram();
+        env = TMainEnv::OfThisProgram(storeFolder);
         // Two programs on one store would each save over the other's notes.
         instance = std::make_unique<TSingleInstance>(env.StoreFileName);
         if (instance->Start(NewNoteRequest) == TSingleInstance::HandedOver) return 0;

@@ -2,6 +2,8 @@
 
 #include "FileNames.h"
 
+#include <filesystem>
+
 TNoteFiles NoteFilesFor(const std::string& ExeFileName, bool FolderWritable, const std::string& DataHome,
                         const std::string& ConfigHome) {
     const std::string store = ChangeFileExt(ExeFileName, ".dat");
@@ -11,7 +13,21 @@ TNoteFiles NoteFilesFor(const std::string& ExeFileName, bool FolderWritable, con
             JoinPath(JoinPath(ConfigHome, kNoteFilesFolder), ExtractFileName(ini))};
 }
 
-TNoteFiles NoteFilesOfThisProgram() {
+TNoteFiles NoteFilesIn(const std::string& Folder) {
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(Folder, ec).lexically_normal().string();
+    if (ec || folder.empty()) folder = Folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return {JoinPath(folder, "Memlets.dat"), JoinPath(folder, "Memlets.INI")};
+}
+
+TNoteFiles NoteFilesOfThisProgram(const std::string& StoreFolder) {
+    if (!StoreFolder.empty()) {
+        const TNoteFiles files = NoteFilesIn(StoreFolder);
+        ForceDataFolder(ExtractFileDir(files.StoreFileName));
+        return files;
+    }
     const std::string exe = ExeFileName();
     const TNoteFiles files =
         NoteFilesFor(exe, FolderIsWritable(ExtractFileDir(exe)), XdgDataHome(), XdgConfigHome());

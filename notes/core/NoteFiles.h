@@ -19,6 +19,10 @@ inline constexpr const char* kNoteFilesFolder = "memlets";
 TNoteFiles NoteFilesFor(const std::string& ExeFileName, bool FolderWritable, const std::string& DataHome,
                         const std::string& ConfigHome);
 
-// The files of the running program, by the rule above; the XDG folders are created when they are missing
-// (mode 0700). Raises EInOutError when one cannot be made.
-TNoteFiles NoteFilesOfThisProgram();
+// The files in a folder the user named (a folder that a sync tool keeps in step between computers, say):
+// Folder/Memlets.dat and Folder/Memlets.INI, Folder made absolute against the current folder.
+TNoteFiles NoteFilesIn(const std::string& Folder);
+
+// The files of the running program: in StoreFolder when one is named, else by the rule above. The folders are
+// created when they are missing (mode 0700). Raises EInOutError when one cannot be made.
+TNoteFiles NoteFilesOfThisProgram(const std::string& StoreFolder = {});

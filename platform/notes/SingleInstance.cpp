@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -72,7 +73,9 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
         if (Listen()) {
             const TLock lock = TryLock();
             // No lock can be made beside the file (a folder the user cannot write): the socket alone decides.
-            if (lock != Held) return Serving;
+            // A lock that a sync tool brought from another computer names a program there, which is no reason
+            // to wait here.
+            if (lock != Held || LockedElsewhere()) return Serving;
             // A program that holds the lock but no longer listens is ending: wait for it.
             delete FServer;
             FServer = nullptr;
@@ -85,6 +88,14 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
         // The running program is starting up or ending: try again.
         QThread::msleep(100);
     }
+}
+
+bool TSingleInstance::LockedElsewhere() const {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    QLockFile lock(QString::fromStdString(FFileName + ".lock"));
+    return lock.getLockInfo(&pid, &host, &program) && !host.isEmpty() && host != QSysInfo::machineHostName();
 }
 
 void TSingleInstance::Release() {

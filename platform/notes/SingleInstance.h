@@ -46,6 +46,8 @@ private:
     TLock TryLock();
     // Listens on the file's socket; false when another program does.
     bool Listen();
+    // The lock beside the file names a program on another computer.
+    bool LockedElsewhere() const;
     void Serve(QLocalSocket* Peer);
     // Hands Request over; true when the running program answered.
     bool Ask(const QByteArray& Request, int TimeoutMs) const;

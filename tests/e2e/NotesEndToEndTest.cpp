@@ -374,6 +374,55 @@ TEST_F(NotesEndToEnd, UnderAnOpenBoxTheBusAndTheSignalsStillEndTheProgram) {
 }
 
 // With no display to show on, Memlets says so in one line and ends with 1: no core dump, nothing written.
+// A store in a folder the user names, by the command line or the environment: the notes and the settings live
+// there, a second start on it hands over, and nothing is written beside the program.
+TEST_F(NotesEndToEnd, AStoreInAFolderOfTheUsersChoice) {
+    const struct {
+        const char* Name;
+        bool ByOption;
+    } cases[] = {{"--store", true}, {"MEMLETS_STORE", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir sync;
+        // A folder not made yet, named relative to the current folder.
+        const QString folder = sync.filePath("notes/from elsewhere");
+        const QString store = folder + "/Memlets.dat";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.ByOption) env.insert("MEMLETS_STORE", "notes/from elsewhere");
+        const QStringList arguments =
+            c.ByOption ? QStringList{"--store", "notes/from elsewhere"} : QStringList{};
+        auto start = [&](QProcess& P) {
+            P.setProcessEnvironment(env);
+            P.setWorkingDirectory(sync.path());
+            P.setProcessChannelMode(QProcess::ForwardedChannels);
+            P.start(Program, arguments);
+            ASSERT_TRUE(P.waitForStarted(5000));
+        };
+        start(Process);
+        ASSERT_TRUE(
+            WaitFor([] { return FindWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets")); }, 20000));
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0) << "the second start did not hand over";
+        RoundTrip();
+        CloseProgram();
+        EXPECT_TRUE(ReadFile(store).startsWith("\b")) << "no store in the folder named";
+        EXPECT_EQ(ReadFile(store).count('\b'), 1) << "the second start's New is not there";
+        EXPECT_FALSE(QFile::exists(Store));
+        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+    }
+
+    // An option Memlets does not know: one line, status 2, nothing started.
+    QProcess p;
+    p.start(Program, {"--no-such-option"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QByteArray said = p.readAllStandardError();
+    EXPECT_TRUE(said.contains("Memlets: Unknown option 'no-such-option'.\n")) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(Store));
+}
+
 TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
     QTemporaryDir runtime;
     const struct {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(NoteFilesFor, BesideAWritableCopyAndInTheXdgFoldersOtherwise) {
     const struct {
         const char* Name;
@@ -31,5 +33,26 @@ TEST(NoteFilesFor, BesideAWritableCopyAndInTheXdgFoldersOtherwise) {
         const TNoteFiles files = NoteFilesFor(c.Exe, c.Writable, c.DataHome, c.ConfigHome);
         EXPECT_EQ(files.StoreFileName, c.Store);
         EXPECT_EQ(files.IniFileName, c.Ini);
+    }
+}
+
+TEST(NoteFilesIn, TheStoreAndSettingsInTheFolderNamed) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        const char* Name;
+        std::string Folder;
+        std::string In;
+    } cases[] = {
+        {"absolute", "/home/u/Sync/notes", "/home/u/Sync/notes"},
+        {"with a slash at its end", "/home/u/Sync/notes/", "/home/u/Sync/notes"},
+        {"relative", "Sync/notes", here + "/Sync/notes"},
+        {"with dots", "/home/u/Sync/../Nextcloud/./notes", "/home/u/Nextcloud/notes"},
+        {"the root", "/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TNoteFiles files = NoteFilesIn(c.Folder);
+        EXPECT_EQ(files.StoreFileName, c.In + "/Memlets.dat");
+        EXPECT_EQ(files.IniFileName, c.In + "/Memlets.INI");
     }
 }

@@ -51,6 +51,18 @@ TEST(SingleInstanceTest, ALockFileDeletedByHandLetsNoSecondProgramServe) {
     EXPECT_EQ(requested.count(), 1);
 }
 
+// A store in a folder that a sync tool keeps in step brings the other computer's lock along: it names a
+// program there, and no program here waits for it.
+TEST(SingleInstanceTest, ALockFromAnotherComputerHoldsNothingHere) {
+    QTemporaryDir dir;
+    QFile lock(QString::fromStdString(StoreIn(dir) + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\nMemlets\nthe-other-computer\n");
+    lock.close();
+    TSingleInstance here(StoreIn(dir));
+    EXPECT_EQ(here.Start("New", 2000), TSingleInstance::Serving);
+}
+
 TEST(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsReported) {
     QTemporaryDir dir;
     TSingleInstance running(StoreIn(dir));
