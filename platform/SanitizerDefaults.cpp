@@ -26,8 +26,8 @@ const char* __lsan_default_suppressions() {
            // Qt's Wayland plugin binds the compositor's globals (compositor, shared memory, outputs, text
            // input) when it connects and keeps them until the connection goes with the program.
            "leak:QtWaylandClient::QWaylandDisplay::\n"
-           // fontconfig's configuration, parsed once, is freed only when Qt's font database goes; a program that
-           // Qt ends with exit() when its display goes away never gets there.
+           // fontconfig's configuration, parsed once, is freed only when Qt's font database goes; a program
+           // that Qt ends with exit() when its display goes away never gets there.
            "leak:FcInitLoadConfigAndFonts\n";
 }
 }
