@@ -214,6 +214,8 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional
     if (isNew) MoveOffOtherNotes(note);
     note->SetPlace(KeptInReach(note->Place(), ScreenGeometries()));
     note->ShowOrHide(r.Visible, isNew);
+    // A new note outlives a kill too, typed into or not.
+    if (isNew) JournalSoon(note->Tag());
     return note;
 }
 
@@ -293,11 +295,15 @@ Tmemlet* TfrmMain::FindNote(int Number) const {
 void TfrmMain::NoteTextChanged(Tmemlet* Note) {
     if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
     FNotesChanged = true;
-    FJournalDue.insert(Note->Tag());
-    if (!JournalTimer->isActive()) JournalTimer->start();
+    JournalSoon(Note->Tag());
     // Ten seconds after the first change that is not yet saved, not after the last: typing on does not put
     // the save off.
     if (!Timer->isActive()) Timer->start();
+}
+
+void TfrmMain::JournalSoon(int Tag) {
+    FJournalDue.insert(Tag);
+    if (!JournalTimer->isActive()) JournalTimer->start();
 }
 
 void TfrmMain::NoteCloseRequested(Tmemlet* Note) {

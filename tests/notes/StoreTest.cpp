@@ -521,6 +521,7 @@ TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
         TfrmMain& m = Start();
         Memo(m.Notes()[0])->setPlainText("kept, typed on");
         Memo(m.CreateNote(kRecB))->setPlainText("made since");
+        m.TrayIcon1DblClick();
         m.Notes()[1]->close();
         DeliverPosted();
         m.WriteJournal();
@@ -533,9 +534,11 @@ TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
 
     TfrmMain& m = Start();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
-    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third\n", "made since\n"}));
-    EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nkept, typed on\r\n\b" + kRec + "\r\nthird\r\n\b" + kRecB +
-                               "\r\nmade since\r\n");
+    // The new note, never typed into, comes back too.
+    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third\n", "made since\n", "\n"}));
+    EXPECT_EQ(ReadStore().substr(0, ReadStore().rfind('\b')), "\b" + kRec + "\r\nkept, typed on\r\n\b" +
+                                                                  kRec + "\r\nthird\r\n\b" + kRecB +
+                                                                  "\r\nmade since\r\n");
     EXPECT_FALSE(fs::exists(m.JournalFileName()));
 
     // After a save the journal starts again from the store as saved.
@@ -543,7 +546,7 @@ TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
     m.WriteJournal();
     Main.reset();
     Start();
-    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third, typed on\n", "made since\n"}));
+    EXPECT_EQ(Texts(), QStringList({"kept, typed on\n", "third, typed on\n", "made since\n", "\n"}));
 }
 
 TEST_F(StoreTest, ADamagedJournalGivesWhatCanBeReadAndIsKeptAside) {
