@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <sys/stat.h>
 
 void TfrmMain::LoadNotes() {
@@ -96,9 +95,12 @@ std::string TfrmMain::ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Ap
     }
     // What could not be read may still hold typing: it stays, under a name not yet taken, and the next run
     // starts a journal of its own.
-    const std::string aside = AsideNameOf(name);
-    if (std::rename(name.c_str(), aside.c_str()) != 0)
+    std::string aside;
+    try {
+        aside = SetAside(name);
+    } catch (const std::exception&) {
         return "Not all of " + name + " could be read, and it could not be set aside";
+    }
     return "Not all of " + name +
            " could be read. What could be read of it is in the notes; the file is kept as " + aside;
 }
@@ -107,14 +109,7 @@ std::string TfrmMain::AsideName() const { return AsideNameOf(StoreFileName()); }
 
 void TfrmMain::KeepUnreadStoreAside() {
     // What could not be read at start may still hold notes: it stays, under a name not yet taken.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(StoreFileName(), ec))) {
-        FStoreUnread = false;
-        return;
-    }
-    const std::string aside = AsideName();
-    if (std::rename(StoreFileName().c_str(), aside.c_str()) != 0) RaiseLastOSError(errno, aside);
+    SetAside(StoreFileName());
     FStoreUnread = false;
 }
 

@@ -4,8 +4,6 @@
 #include "TextFile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <sys/stat.h>
 
 std::string ClosedNotesFileName(const std::string& StoreFileName) {
@@ -56,12 +54,7 @@ void TClosedNotes::Write(const std::vector<TClosedNote>& Items) {
         notes.push_back(item.Note);
     const std::string data = FormatStore(notes);
     if (FUnread) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(FFileName, ec))) {
-            const std::string aside = AsideNameOf(FFileName);
-            if (std::rename(FFileName.c_str(), aside.c_str()) != 0) RaiseLastOSError(errno, aside);
-        }
+        SetAside(FFileName);
         FUnread = false;
     }
     WriteFileAtomic(FFileName, data);

@@ -1,9 +1,12 @@
 #include "NoteStore.h"
 
+#include "SysUtils.h"
 #include "TextFile.h"
 #include "uNoteRec.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -129,5 +132,13 @@ std::string AsideNameOf(const std::string& FileName) {
     std::string aside = FileName + ".bak";
     for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
         aside = FileName + ".bak" + std::to_string(i);
+    return aside;
+}
+
+std::string SetAside(const std::string& FileName) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(FileName, ec))) return {};
+    const std::string aside = AsideNameOf(FileName);
+    if (std::rename(FileName.c_str(), aside.c_str()) != 0) RaiseLastOSError(errno, aside);
     return aside;
 }

@@ -43,3 +43,7 @@ std::string NormalizedNoteRecord(std::string_view Record);
 // The first name beside FileName that is not taken: FileName.bak, .bak1, .bak2 ... where a file that could
 // not be read whole is set aside, never over an older one.
 std::string AsideNameOf(const std::string& FileName);
+
+// Moves whatever is at FileName (a file, a link, a FIFO) to AsideNameOf(FileName) and gives that name;
+// nothing there gives an empty name. Raises EInOutError when the move fails.
+std::string SetAside(const std::string& FileName);
