@@ -4,6 +4,7 @@
 // entry, it reads back the same, undamaged), and applying it keeps every note of the store that no entry
 // names and adds no note twice.
 #include "Journal.h"
+#include "Require.h"
 #include "uNoteRec.h"
 
 #include <cstdint>
@@ -12,14 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-void Require(bool Condition, const char* What) {
-    if (Condition) return;
-    std::fprintf(stderr, "property broken: %s\n", What);
-    std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);

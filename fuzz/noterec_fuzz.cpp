@@ -4,6 +4,7 @@
 // formatting what was parsed is a fixed point (parse, format, parse, format gives the same bytes twice), and
 // so is the font field; a long font name is cut without splitting a character; a Windows-1252 record comes
 // out 81 bytes of which only the font name has changed, to UTF-8.
+#include "Require.h"
 #include "TextFile.h"
 #include "uNoteRec.h"
 
@@ -12,14 +13,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-namespace {
-void Require(bool Condition, const char* What) {
-    if (Condition) return;
-    std::fprintf(stderr, "property broken: %s\n", What);
-    std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Size) {
     const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);

@@ -10,6 +10,7 @@
 //     line breaks as blanks, cut to 1023 bytes), other keys read as before, and writing again changes
 //     nothing.
 #include "PrivateProfile.h"
+#include "Require.h"
 #include "TextFile.h"
 
 #include <cstdint>
@@ -21,12 +22,6 @@
 
 namespace {
 const std::string Default = "<none>";
-
-void Require(bool Condition, const char* What) {
-    if (Condition) return;
-    std::fprintf(stderr, "property broken: %s\n", What);
-    std::abort();
-}
 
 enum class TMark { None, Utf8, Utf16Le };
 

@@ -5,6 +5,7 @@
 // text as loaded), and then load -> save -> load -> save gives the same bytes twice; a store the program
 // wrote is read whole (nothing of it is left unused), with as many notes as were saved.
 #include "NoteStore.h"
+#include "Require.h"
 #include "uNoteRec.h"
 
 #include <cstdint>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-void Require(bool Condition, const char* What) {
-    if (Condition) return;
-    std::fprintf(stderr, "property broken: %s\n", What);
-    std::abort();
-}
-
 // A note writes a system colour (a negative value) as the RGB value the desktop gives it; any RGB value
 // stands in for it here.
 TColor Resolved(TColor Color) { return Color < 0 ? 0x00C0C0C0 : Color; }

@@ -1,0 +1,12 @@
+// What a fuzz target checks beyond running clean: a property that does not hold ends the run, which libFuzzer
+// then reports with the input that broke it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+inline void Require(bool Condition, const char* What) {
+    if (Condition) return;
+    std::fprintf(stderr, "property broken: %s\n", What);
+    std::abort();
+}
