@@ -154,7 +154,7 @@ void TfrmMain::FormCreate() {
     // The texts just loaded are no change.
     FNotesChanged = false;
     FJournalDue.clear();
-    if (FJournalClosed.empty()) JournalTimer->stop();
+    JournalTimer->stop();
     WatchScreens();
 }
 
@@ -301,8 +301,13 @@ void TfrmMain::NoteTextChanged(Tmemlet* Note) {
     if (!Timer->isActive()) Timer->start();
 }
 
-void TfrmMain::JournalSoon(int Tag) {
-    FJournalDue.insert(Tag);
+void TfrmMain::JournalSoon(int Tag, bool Closed) {
+    if (Closed) {
+        FJournalDue.erase(Tag);
+        FJournalClosed.push_back(Tag);
+    } else {
+        FJournalDue.insert(Tag);
+    }
     if (!JournalTimer->isActive()) JournalTimer->start();
 }
 
@@ -339,9 +344,7 @@ void TfrmMain::RemoveNote(Tmemlet* Note) {
         std::find_if(FNotes.begin(), FNotes.end(), [Note](const auto& n) { return n.get() == Note; });
     if (it == FNotes.end()) return;
     if (QAction* sub = FindNoteMenu(Note->Tag())) pop->removeAction(sub);
-    FJournalDue.erase(Note->Tag());
-    FJournalClosed.push_back(Note->Tag());
-    if (!JournalTimer->isActive()) JournalTimer->start();
+    JournalSoon(Note->Tag(), true);
     it->release()->deleteLater();
     FNotes.erase(it);
 }

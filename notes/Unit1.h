@@ -124,8 +124,9 @@ public:
     // Writes what changed since the journal was last written into it: the text of the notes typed into and
     // the notes closed. The journal timer does this a second after the first change it has not written.
     void WriteJournal();
-    // The note with Tag goes into the journal at its next write, which comes within half a second.
-    void JournalSoon(int Tag);
+    // The note with Tag goes into the journal at its next write, which comes within half a second: as it is
+    // then, or as closed.
+    void JournalSoon(int Tag, bool Closed = false);
     // The journal of this program's store on this computer.
     std::string JournalFileName() const;
 

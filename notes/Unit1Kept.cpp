@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QMenu>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -77,6 +76,6 @@ void TfrmMain::BackUpStore() {
         FBackupFailureShown = true;
         const std::string message = std::string("No backup of the notes could be made: ") + E.what();
         std::fprintf(stderr, "Memlets: %s.\n", message.c_str());
-        QTimer::singleShot(0, this, [this, message] { FEnv.Failures(Exception(message)); });
+        ShowLater(std::make_exception_ptr(Exception(message)));
     }
 }
