@@ -60,15 +60,21 @@ bool EndsBlock(QChar C) {
            C.unicode() == 0xFDD0 || C.unicode() == 0xFDD1;
 }
 
-// The length of the longest block of Text.
-qsizetype LongestBlock(const QString& Text) {
-    qsizetype longest = 0;
+// Calls Visit(Start, End) with each block of Text: its characters from Start up to End, where the character
+// that ends it stands (or the text's end).
+template <class TVisit> void ForEachBlock(const QString& Text, TVisit&& Visit) {
     qsizetype start = 0;
     for (qsizetype i = 0; i <= Text.size(); ++i)
         if (i == Text.size() || EndsBlock(Text[i])) {
-            longest = std::max(longest, i - start);
+            Visit(start, i);
             start = i + 1;
         }
+}
+
+// The length of the longest block of Text.
+qsizetype LongestBlock(const QString& Text) {
+    qsizetype longest = 0;
+    ForEachBlock(Text, [&](qsizetype Start, qsizetype End) { longest = std::max(longest, End - Start); });
     return longest;
 }
 
@@ -76,15 +82,12 @@ qsizetype LongestBlock(const QString& Text) {
 // surrogate pair) kept together.
 QString CutLongBlocks(const QString& Text, qsizetype Cut) {
     QString cut;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= Text.size(); ++i)
-        if (i == Text.size() || EndsBlock(Text[i])) {
-            qsizetype keep = std::min(i - start, Cut);
-            if (keep < i - start && keep > 0 && Text[start + keep - 1].isHighSurrogate()) --keep;
-            cut += QStringView(Text).mid(start, keep);
-            if (i < Text.size()) cut += Text[i];
-            start = i + 1;
-        }
+    ForEachBlock(Text, [&](qsizetype Start, qsizetype End) {
+        qsizetype keep = std::min(End - Start, Cut);
+        if (keep < End - Start && keep > 0 && Text[Start + keep - 1].isHighSurrogate()) --keep;
+        cut += QStringView(Text).mid(Start, keep);
+        if (End < Text.size()) cut += Text[End];
+    });
     return cut;
 }
 
