@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <utility>
@@ -191,25 +190,12 @@ bool WriteEntry(const TFolder& Folder, const QString& Path, const QString& Name,
     } else if (errno != ENOENT) {
         return false;
     }
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::openat(Folder.Fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    // The new entry keeps the mode of the one it replaces; failing that is no reason to fail.
-    if (mode != 0) (void)::fchmod(fd, mode);
-    const bool written =
-        WriteAll(fd, Text.constData(), static_cast<std::size_t>(Text.size())) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written ||
-        ::renameat(Folder.Fd(), temp.constData(), Folder.Fd(), name.constData()) != 0) {
-        ::unlinkat(Folder.Fd(), temp.constData(), 0);
+    try {
+        ReplaceFileAt(Folder.Fd(), name.toStdString(), std::string_view(Text.constData(), Text.size()), mode,
+                      QFile::encodeName(Path).toStdString());
+    } catch (const Exception&) {
         return false;
     }
-    ::fsync(Folder.Fd());
     return true;
 }
 

@@ -294,41 +294,54 @@ void WriteFileAtomic(const std::string& FileName, std::string_view Data) {
         mode = st.st_mode & 07777;
     }
 
+    // The folder is opened to be flushed after the rename; one that may be searched but not read is written
+    // in all the same.
+    const std::string dir = fs::path(target).parent_path().string();
+    const char* folder = dir.empty() ? "." : dir.c_str();
+    int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) dfd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) RaiseLastOSError(errno, target);
+    try {
+        ReplaceFileAt(dfd, fs::path(target).filename().string(), Data, replacing ? mode : 0, target);
+    } catch (...) {
+        ::close(dfd);
+        throw;
+    }
+    ::close(dfd);
+}
+
+void ReplaceFileAt(int FolderFd, const std::string& Name, std::string_view Data, unsigned Mode,
+                   const std::string& Path) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = TempNameBeside(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) RaiseLastOSError(errno, target);
+        temp = TempNameBeside(Name);
+        fd = ::openat(FolderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) RaiseLastOSError(errno, Path);
     }
-    if (fd < 0) RaiseLastOSError(EEXIST, target);
+    if (fd < 0) RaiseLastOSError(EEXIST, Path);
 
     auto fail = [&](int err) {
         ::close(fd);
-        ::unlink(temp.c_str());
-        RaiseLastOSError(err, target);
+        ::unlinkat(FolderFd, temp.c_str(), 0);
+        RaiseLastOSError(err, Path);
     };
     // The new file keeps the mode of the one it replaces; failing that is no reason to lose the data.
-    if (replacing) (void)::fchmod(fd, mode);
+    if (Mode != 0) (void)::fchmod(fd, static_cast<mode_t>(Mode));
     if (const int err = WriteAll(fd, Data.data(), Data.size())) fail(err);
     if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        RaiseLastOSError(err, target);
+        ::unlinkat(FolderFd, temp.c_str(), 0);
+        RaiseLastOSError(err, Path);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (::renameat(FolderFd, temp.c_str(), FolderFd, Name.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        RaiseLastOSError(err, target);
+        ::unlinkat(FolderFd, temp.c_str(), 0);
+        RaiseLastOSError(err, Path);
     }
-    // Make the rename itself durable.
-    const std::string dir = fs::path(target).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // Make the rename itself durable (a folder opened only as a path cannot be flushed: then it is not).
+    ::fsync(FolderFd);
 }
 
 TTextFileWriter::TTextFileWriter(const std::string& FileName) : FFileName(FileName) {

@@ -81,6 +81,12 @@ bool IsThereButNoFile(const std::string& FileName);
 // through, the link staying a link. Raises EInOutError.
 void WriteFileAtomic(const std::string& FileName, std::string_view Data);
 
+// The same inside the open folder FolderFd: Name is replaced by Data through a new file beside it, written,
+// flushed and renamed over it. Mode is the mode the new file keeps (0: as it is made); no link is followed to
+// make the new file. Path names the file in the error raised (EInOutError).
+void ReplaceFileAt(int FolderFd, const std::string& Name, std::string_view Data, unsigned Mode,
+                   const std::string& Path);
+
 // Removes the new files that writes of FileName by WriteFileAtomic left behind when the program was killed
 // before their rename. Only for a file that no other program writes at the same time. Failures are ignored:
 // a leftover file harms nothing but the space it takes.
