@@ -409,6 +409,15 @@ TEST_F(DesktopEndToEnd, ANoteMovesByItsStripAndResizesByItsCorner) {
             return w && (!Desktop.KeepsPlaces || w->Geometry == note.Place);
         },
         20000));
+    // Where the desktop places a window itself, the note may still move to its own place: the user drags it
+    // where it then sits still.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QRect before = WindowInfo(w->Id).Geometry;
+            QThread::msleep(700);
+            return (w = WindowInfo(w->Id))->Geometry == before;
+        },
+        20000));
     const QRect start = w->Geometry;
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
