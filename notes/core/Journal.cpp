@@ -17,14 +17,8 @@
 namespace {
 constexpr std::string_view Magic = "MEMLETS-JOURNAL 1 ";
 
-// FNV-1a, 64 bits: enough to tell a torn entry and to recognise a note, and the same on every computer.
-std::uint64_t Fnv(std::string_view Bytes, std::uint64_t Hash = 14695981039346656037ull) {
-    for (const char c : Bytes) {
-        Hash ^= static_cast<unsigned char>(c);
-        Hash *= 1099511628211ull;
-    }
-    return Hash;
-}
+// Enough to tell a torn entry and to recognise a note, and the same on every computer.
+std::uint64_t Fnv(std::string_view Bytes, std::uint64_t Hash = Fnv1aSeed) { return Fnv1a(Bytes, Hash); }
 
 std::string Hex(std::uint64_t Value) {
     char buf[17];

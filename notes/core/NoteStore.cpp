@@ -11,6 +11,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr char NoteMarker = '\b';
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -141,4 +143,33 @@ std::string SetAside(const std::string& FileName) {
     const std::string aside = AsideNameOf(FileName);
     if (std::rename(FileName.c_str(), aside.c_str()) != 0) RaiseLastOSError(errno, aside);
     return aside;
+}
+
+std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash) {
+    for (const char c : Bytes) {
+        Hash ^= static_cast<unsigned char>(c);
+        Hash *= 1099511628211ull;
+    }
+    return Hash;
+}
+
+TStoreRead ReadStore(const std::string& FileName) {
+    TStoreRead read;
+    struct stat st {};
+    if (::lstat(FileName.c_str(), &st) != 0 && errno == ENOENT) return read;
+    try {
+        const std::string bytes = ReadFileBytes(FileName, MaxStoreBytes);
+        TStoreContent content = ParseStore(bytes);
+        read.State = content.Unused ? TStoreRead::Partial : TStoreRead::Whole;
+        read.Notes = std::move(content.Notes);
+        read.Size = bytes.size();
+        read.Digest = Fnv1a(bytes);
+    } catch (const ENotATextFile& E) {
+        read.State = TStoreRead::NotAFile;
+        read.Problem = E.Message();
+    } catch (...) {
+        read.State = TStoreRead::Unreadable;
+        read.Failure = std::current_exception();
+    }
+    return read;
 }

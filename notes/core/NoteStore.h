@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 
 #include <string>
 #include <string_view>
@@ -32,6 +34,33 @@ struct TStoreContent {
 inline constexpr std::size_t MaxStoreBytes = std::size_t(256) << 20;
 
 TStoreContent ParseStore(std::string_view Bytes);
+
+// FNV-1a, 64 bits, continued from Hash: the digest of a note or of a whole store, the same on every computer.
+inline constexpr std::uint64_t Fnv1aSeed = 14695981039346656037ull;
+std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash = Fnv1aSeed);
+
+// The store file as read, and what kept it from being read whole.
+struct TStoreRead {
+    enum TState {
+        // Nothing is there.
+        Missing,
+        Whole,
+        // Read, but something in it did not make it into the notes (TStoreContent::Unused).
+        Partial,
+        // A FIFO, a device or a file far too large (ENotATextFile): Problem says which.
+        NotAFile,
+        // It could not be read: Failure.
+        Unreadable,
+    };
+    TState State = Missing;
+    std::vector<TStoredNote> Notes;
+    // The bytes read (Whole and Partial): their size and Fnv1a.
+    std::size_t Size = 0;
+    std::uint64_t Digest = 0;
+    std::string Problem;
+    std::exception_ptr Failure;
+};
+TStoreRead ReadStore(const std::string& FileName);
 
 // The store bytes for notes, each given by its 81-byte record and its text (lines separated by "\n").
 std::string FormatStore(const std::vector<TStoredNote>& Notes);
