@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "FileNames.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
@@ -186,23 +187,8 @@ std::vector<TStoredNote> ApplyJournal(std::vector<TStoredNote> Store,
     return notes;
 }
 
-std::string ThisMachine() {
-    std::string id;
-    if (std::ifstream in("/etc/machine-id"); in) std::getline(in, id);
-    if (id.empty()) {
-        char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) == 0) id = host;
-    }
-    std::string clean;
-    for (const char c : id)
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')
-            clean += c;
-    if (clean.empty()) clean = "local";
-    return clean.substr(0, 32);
-}
-
 std::string JournalFileName(const std::string& StoreFileName, std::string_view Machine) {
-    return StoreFileName + "." + std::string(Machine.substr(0, 12)) + ".journal";
+    return StoreFileName + "." + LocalFileTag(StoreFileName, Machine) + ".journal";
 }
 
 TJournalWriter::TJournalWriter(std::string FileName, std::string Machine, std::uint64_t Run)

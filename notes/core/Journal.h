@@ -63,9 +63,6 @@ TJournal ParseJournal(std::string_view Bytes);
 std::vector<TStoredNote> ApplyJournal(std::vector<TStoredNote> Store,
                                       const std::vector<TJournalEntry>& Entries);
 
-// This computer, as the journal names it: /etc/machine-id, else the host name.
-std::string ThisMachine();
-
 // The journal of StoreFileName written on Machine: beside the store, named after both, so that a journal that
 // a sync tool carries to another computer is never taken there for its own.
 std::string JournalFileName(const std::string& StoreFileName, std::string_view Machine);

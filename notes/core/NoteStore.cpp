@@ -145,14 +145,6 @@ std::string SetAside(const std::string& FileName) {
     return aside;
 }
 
-std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash) {
-    for (const char c : Bytes) {
-        Hash ^= static_cast<unsigned char>(c);
-        Hash *= 1099511628211ull;
-    }
-    return Hash;
-}
-
 TStoreRead ReadStore(const std::string& FileName) {
     TStoreRead read;
     struct stat st {};

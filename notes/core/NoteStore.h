@@ -35,10 +35,6 @@ inline constexpr std::size_t MaxStoreBytes = std::size_t(256) << 20;
 
 TStoreContent ParseStore(std::string_view Bytes);
 
-// FNV-1a, 64 bits, continued from Hash: the digest of a note or of a whole store, the same on every computer.
-inline constexpr std::uint64_t Fnv1aSeed = 14695981039346656037ull;
-std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash = Fnv1aSeed);
-
 // The store file as read, and what kept it from being read whole.
 struct TStoreRead {
     enum TState {

@@ -96,6 +96,21 @@ void PairByLikeness(const std::vector<TStoredNote>& Base, const std::vector<TSto
 }
 } // namespace
 
+TStoredNote WrittenBack(const TStoredNote& Note) {
+    const std::string_view record =
+        Note.Record.size() < NoteRecordLength ? DefaultNoteRecord : std::string_view(Note.Record);
+    std::vector<TStoredNote> read = ParseStore(FormatStore({{NormalizedNoteRecord(record), Note.Text}})).Notes;
+    return read.empty() ? TStoredNote{NormalizedNoteRecord(record), {}} : std::move(read.front());
+}
+
+std::vector<TStoredNote> WrittenBack(const std::vector<TStoredNote>& Notes) {
+    std::vector<TStoredNote> written;
+    written.reserve(Notes.size());
+    for (const TStoredNote& note : Notes)
+        written.push_back(WrittenBack(note));
+    return written;
+}
+
 std::vector<int> MatchNotes(const std::vector<TStoredNote>& Notes, const std::vector<TStoredNote>& Within) {
     std::unordered_map<std::uint64_t, std::deque<std::size_t>> byDigest;
     byDigest.reserve(Within.size());

@@ -53,6 +53,11 @@ TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<
 // in place, closed ones left out), then the added ones.
 std::vector<TStoredNote> ApplyMerge(const std::vector<TMineNote>& Mine, const TMergeResult& Result);
 
+// What a note made from Note writes back to the store and reads back from it: its record normalized (a
+// short one replaced by the default record), its text as the store keeps it. The merge compares notes so.
+TStoredNote WrittenBack(const TStoredNote& Note);
+std::vector<TStoredNote> WrittenBack(const std::vector<TStoredNote>& Notes);
+
 // True when A and B hold the same notes, whatever their order.
 bool SameNotes(const std::vector<TStoredNote>& A, const std::vector<TStoredNote>& B);
 

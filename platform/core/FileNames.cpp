@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,4 +110,31 @@ bool MatchesMask(const std::string& Name, const std::string& Mask) {
         Name.find('.') == std::string::npos)
         return Glob(Name, std::string_view(Mask).substr(0, Mask.size() - 2));
     return false;
+}
+
+std::string ThisMachine() {
+    std::string id;
+    if (std::ifstream in("/etc/machine-id"); in) std::getline(in, id);
+    if (id.empty()) {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0) id = host;
+    }
+    std::string clean;
+    for (const char c : id)
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')
+            clean += c;
+    if (clean.empty()) clean = "local";
+    return clean.substr(0, 32);
+}
+
+std::string LocalFileTag(const std::string& FileName, std::string_view Machine) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(FileName, ec), ec);
+    if (path.empty()) path = FileName;
+    const std::uint64_t hash = Fnv1a(path.string(), Fnv1a(std::string_view("\0", 1), Fnv1a(Machine)));
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string tag(12, '0');
+    for (std::size_t i = 0; i < tag.size(); ++i)
+        tag[i] = digits[(hash >> (60 - 4 * i)) & 0xF];
+    return tag;
 }

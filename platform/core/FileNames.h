@@ -49,3 +49,11 @@ std::string ExtractFileName(const std::string& FileName);
 // letters a to z without regard to case; a mask ending in ".*" also matches the name without any extension
 // ("Memlets.*" matches "Memlets").
 bool MatchesMask(const std::string& Name, const std::string& Mask);
+
+// This computer: /etc/machine-id, else the host name; letters, digits and "-" only.
+std::string ThisMachine();
+
+// The files of one program on one computer beside a file that a sync tool may carry elsewhere (its lock, its
+// journal) carry this in their names: 12 hex digits of Machine and FileName's absolute path. Carried to
+// another computer, or to another folder on this one, such a file is never taken there for its own.
+std::string LocalFileTag(const std::string& FileName, std::string_view Machine);

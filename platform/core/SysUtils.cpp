@@ -67,3 +67,11 @@ bool SameText(std::string_view A, std::string_view B) {
         if (UpperAscii(A[i]) != UpperAscii(B[i])) return false;
     return true;
 }
+
+std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash) {
+    for (const char c : Bytes) {
+        Hash ^= static_cast<unsigned char>(c);
+        Hash *= 1099511628211ull;
+    }
+    return Hash;
+}

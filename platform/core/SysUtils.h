@@ -2,6 +2,7 @@
 // regard to the case of the ASCII letters.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,3 +51,8 @@ std::string UpperCase(std::string_view Text);
 
 // Whether A and B are the same text without regard to the case of a to z.
 bool SameText(std::string_view A, std::string_view B);
+
+// FNV-1a, 64 bits, continued from Hash: a digest of a note, a store or a path that is the same on every
+// computer and in every run.
+inline constexpr std::uint64_t Fnv1aSeed = 14695981039346656037ull;
+std::uint64_t Fnv1a(std::string_view Bytes, std::uint64_t Hash = Fnv1aSeed);

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "FileNames.h"
 #include "SysUtils.h"
 
 #include <QCryptographicHash>
@@ -49,12 +50,13 @@ bool SameUser(qintptr Socket) {
 } // namespace
 
 TSingleInstance::TSingleInstance(const std::string& FileName, QObject* Parent)
-    : QObject(Parent), FFileName(FileName), FServerName(ServerNameFor(FileName)) {}
+    : QObject(Parent), FFileName(FileName), FLockFileName(FileName + "." + LocalFileTag(FileName, ThisMachine()) + ".lock"),
+      FServerName(ServerNameFor(FileName)) {}
 
 TSingleInstance::~TSingleInstance() = default;
 
 TSingleInstance::TLock TSingleInstance::TryLock() {
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(FFileName + ".lock"));
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(FLockFileName));
     // A lock is stale only when its program is gone, however old it is.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
@@ -94,7 +96,7 @@ bool TSingleInstance::LockedElsewhere() const {
     qint64 pid = 0;
     QString host;
     QString program;
-    QLockFile lock(QString::fromStdString(FFileName + ".lock"));
+    QLockFile lock(QString::fromStdString(FLockFileName));
     return lock.getLockInfo(&pid, &host, &program) && !host.isEmpty() && host != QSysInfo::machineHostName();
 }
 

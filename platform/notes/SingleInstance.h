@@ -18,7 +18,8 @@ class QLockFile;
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // For the file FileName; the lock is FileName + ".lock".
+    // For the file FileName. The lock beside it is named for this computer and this file's path
+    // (LockFileName), so that a lock a sync tool carries elsewhere is never taken for the one there.
     explicit TSingleInstance(const std::string& FileName, QObject* Parent = nullptr);
     ~TSingleInstance() override;
 
@@ -32,6 +33,7 @@ public:
     // TimeoutMs. Raises Exception when another program holds the file but does not answer.
     TStart Start(const QByteArray& Request, int TimeoutMs = 30000);
 
+    const std::string& LockFileName() const { return FLockFileName; }
     // Where the running program listens for the file.
     QString ServerName() const { return FServerName; }
     // Gives the file up: the lock goes and the socket closes (for a program that ends without unwinding).
@@ -53,6 +55,7 @@ private:
     bool Ask(const QByteArray& Request, int TimeoutMs) const;
 
     std::string FFileName;
+    std::string FLockFileName;
     QString FServerName;
     std::unique_ptr<QLockFile> FLock;
     QLocalServer* FServer = nullptr;

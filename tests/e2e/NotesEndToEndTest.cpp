@@ -26,6 +26,9 @@
 #include <optional>
 
 namespace {
+// The running program's lock beside the store, named for the computer and the store's path.
+QStringList LocksIn(const QString& Folder) { return QDir(Folder).entryList({"Memlets.dat.*.lock"}, QDir::Files); }
+
 const QByteArray kRecA = "00230017019801150115011MS Sans Serif                   08000000000000000016777215";
 const QByteArray kRecB = "03000040020000140120101Arial                           10100000000002550000065535";
 
@@ -317,7 +320,7 @@ TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds
         EXPECT_TRUE(ReadStore().contains(typed)) << ReadStore().toStdString();
         EXPECT_TRUE(ReadStore().startsWith("\b" + kRecA + "\r\n"));
         EXPECT_EQ(QDir(Dir.path()).entryList({"*.journal*"}), QStringList()) << "the journal was not retired";
-        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+        EXPECT_EQ(LocksIn(Dir.path()), QStringList());
     }
 }
 
@@ -348,7 +351,7 @@ TEST_F(NotesEndToEnd, UnderAnOpenBoxTheBusAndTheSignalsStillEndTheProgram) {
         EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nnote\r\n");
         EXPECT_EQ(ReadFile(Store + ".bak"), "stray text\r\n\b" + kRecA + "\r\nnote\r\n");
-        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+        EXPECT_EQ(LocksIn(Dir.path()), QStringList());
         QFile::remove(Store + ".bak");
     }
 
@@ -410,7 +413,7 @@ TEST_F(NotesEndToEnd, AStoreInAFolderOfTheUsersChoice) {
         EXPECT_TRUE(ReadFile(store).startsWith("\b")) << "no store in the folder named";
         EXPECT_EQ(ReadFile(store).count('\b'), 1) << "the second start's New is not there";
         EXPECT_FALSE(QFile::exists(Store));
-        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+        EXPECT_EQ(LocksIn(QFileInfo(store).path()), QStringList());
     }
 
     // An option Memlets does not know: one line, status 2, nothing started.
@@ -813,7 +816,7 @@ TEST_F(NotesEndToEnd, ASecondStartOnTheSameStoreAsksTheRunningOneForANewNote) {
         ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
         ASSERT_TRUE(Process.waitForFinished(10000));
         EXPECT_EQ(ReadStore(), "\b" + kRecB + "\r\nalready here\r\n\b" + kRecA + "\r\n\r\n");
-        EXPECT_FALSE(QFile::exists(Store + ".lock"));
+        EXPECT_EQ(LocksIn(Dir.path()), QStringList());
     }
 }
 
@@ -822,7 +825,7 @@ TEST_F(NotesEndToEnd, ALockLeftByAKilledProgramIsTakenOver) {
     Launch();
     ::kill(static_cast<pid_t>(Process.processId()), SIGKILL);
     ASSERT_TRUE(Process.waitForFinished(10000));
-    ASSERT_TRUE(QFile::exists(Store + ".lock"));
+    ASSERT_EQ(LocksIn(Dir.path()).size(), 1);
     // A kill during a save leaves the half-written new store beside the old one; files of other names stay.
     const QStringList leftovers = {"Memlets.dat.k1ll3d0k.tmp", "Memlets.INI.0123abcd.tmp"};
     const QStringList others = {"Memlets.dat.mine.tmp", "Memlets.dat.k1ll3d0k.tmp.txt",

@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "FileNames.h"
+
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "uNoteRec.h"
@@ -220,8 +222,18 @@ TEST(Journal, AWriteThatFailsLeavesTheEntriesBeforeItReadable) {
     EXPECT_THROW(w.Append({Entry(101, -1, {}, Note(1, "x\n"), 1)}), EInOutError);
 }
 
+// Named for its store and its computer: carried by a sync tool to another computer or another folder, a
+// journal is never taken there for its own.
 TEST(Journal, NamedForItsStoreAndItsComputer) {
-    EXPECT_EQ(JournalFileName("/n/Memlets.dat", "0123456789abcdef"), "/n/Memlets.dat.0123456789ab.journal");
+    const std::string name = JournalFileName("/n/Memlets.dat", "0123456789abcdef");
+    EXPECT_EQ(name.rfind("/n/Memlets.dat.", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("/n/Memlets.dat.").size() + 12 + std::string(".journal").size()) << name;
+    EXPECT_EQ(JournalFileName("/n/Memlets.dat", "0123456789abcdef"), name);
+    EXPECT_NE(JournalFileName("/n/Memlets.dat", "0123456789abcdee"), name);
+    // The same store however its path is spelt; another folder is another store.
+    const auto tagOf = [](const std::string& Name) { return Name.substr(Name.size() - 20); };
+    EXPECT_EQ(tagOf(JournalFileName("/n/x/../Memlets.dat", "0123456789abcdef")), tagOf(name));
+    EXPECT_NE(tagOf(JournalFileName("/m/Memlets.dat", "0123456789abcdef")), tagOf(name));
     const std::string me = ThisMachine();
     EXPECT_FALSE(me.empty());
     EXPECT_EQ(me.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-"),

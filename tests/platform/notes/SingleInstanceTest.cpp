@@ -41,7 +41,7 @@ TEST(SingleInstanceTest, ALockFileDeletedByHandLetsNoSecondProgramServe) {
     TSingleInstance running(StoreIn(dir));
     ASSERT_EQ(running.Start("New"), TSingleInstance::Serving);
     QSignalSpy requested(&running, &TSingleInstance::Requested);
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(StoreIn(dir) + ".lock")));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(running.LockFileName())));
 
     auto later =
         std::async(std::launch::async, [&] { return TSingleInstance(StoreIn(dir)).Start("New", 10000); });
@@ -51,16 +51,28 @@ TEST(SingleInstanceTest, ALockFileDeletedByHandLetsNoSecondProgramServe) {
     EXPECT_EQ(requested.count(), 1);
 }
 
-// A store in a folder that a sync tool keeps in step brings the other computer's lock along: it names a
-// program there, and no program here waits for it.
-TEST(SingleInstanceTest, ALockFromAnotherComputerHoldsNothingHere) {
-    QTemporaryDir dir;
-    QFile lock(QString::fromStdString(StoreIn(dir) + ".lock"));
+// A store in a folder that a sync tool keeps in step brings the other side's lock along: from another
+// computer, or on this one from another folder the tool keeps in step with this one. It names a program that
+// runs there, on another store, and no program here waits for it or hands over to it.
+TEST(SingleInstanceTest, ALockASyncToolBroughtHoldsNothingHere) {
+    QTemporaryDir dir, otherFolder;
+    TSingleInstance other(StoreIn(otherFolder));
+    ASSERT_EQ(other.Start("New"), TSingleInstance::Serving);
+    const QString carried = QString::fromStdString(other.LockFileName()).section('/', -1);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(other.LockFileName()), dir.filePath(carried)));
+    QSignalSpy requested(&other, &TSingleInstance::Requested);
+    TSingleInstance here(StoreIn(dir));
+    EXPECT_EQ(here.Start("New", 2000), TSingleInstance::Serving);
+    EXPECT_EQ(requested.count(), 0);
+
+    // The lock of this very store, written by a program on another computer.
+    QTemporaryDir third;
+    TSingleInstance probe(StoreIn(third));
+    QFile lock(QString::fromStdString(probe.LockFileName()));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write("4242\nMemlets\nthe-other-computer\n");
     lock.close();
-    TSingleInstance here(StoreIn(dir));
-    EXPECT_EQ(here.Start("New", 2000), TSingleInstance::Serving);
+    EXPECT_EQ(probe.Start("New", 2000), TSingleInstance::Serving);
 }
 
 TEST(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsReported) {
@@ -78,12 +90,14 @@ TEST(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsReported) {
 
 TEST(SingleInstanceTest, TheFileIsFreeAgainOnceTheRunningOneEnds) {
     QTemporaryDir dir;
+    QString lockName;
     {
         TSingleInstance running(StoreIn(dir));
         ASSERT_EQ(running.Start("New"), TSingleInstance::Serving);
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(StoreIn(dir) + ".lock")));
+        lockName = QString::fromStdString(running.LockFileName());
+        EXPECT_TRUE(QFile::exists(lockName));
     }
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(StoreIn(dir) + ".lock")));
+    EXPECT_FALSE(QFile::exists(lockName));
     TSingleInstance next(StoreIn(dir));
     EXPECT_EQ(next.Start("New", 300), TSingleInstance::Serving);
 }
