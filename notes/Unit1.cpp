@@ -156,6 +156,16 @@ void TfrmMain::FormCreate() {
     FJournalDue.clear();
     JournalTimer->stop();
     WatchScreens();
+    FClock.start();
+    WatchStore();
+    // Conflict copies that a sync tool made while the program did not run.
+    if (!FStoreUnread) {
+        try {
+            if (MergeConflictCopies() || !FMergedCopies.empty()) WriteStore();
+        } catch (const std::exception&) {
+            ShowLater(std::current_exception());
+        }
+    }
 }
 
 std::vector<Tmemlet*> TfrmMain::Notes() const {
@@ -293,6 +303,7 @@ Tmemlet* TfrmMain::FindNote(int Number) const {
 }
 
 void TfrmMain::NoteTextChanged(Tmemlet* Note) {
+    FTypedAt[Note->Tag()] = FClock.elapsed();
     if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
     FNotesChanged = true;
     JournalSoon(Note->Tag());

@@ -10,6 +10,7 @@
 #include "TrayIcon.h"
 #include "minForm.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
 class QTimer;
 class QSessionManager;
@@ -31,6 +33,7 @@ class TSessionEnd;
 class TWindowBusServer;
 class TJournalWriter;
 struct TStoredNote;
+struct TMineNote;
 
 // What the main form works on; the program passes the files beside itself, tests their own.
 struct TMainEnv {
@@ -139,6 +142,12 @@ public:
 
     const std::string& StoreFileName() const { return FEnv.StoreFileName; }
 
+    // The store changed under the program (a sync tool wrote what another computer saved): the notes are
+    // merged with it note by note and saved at once; conflict copies beside it are merged in and removed.
+    // The watch on the store and its folder calls this a moment after a change; a note being typed into
+    // gets its change once the typing stops.
+    void StoreChangedOutside();
+
 signals:
     // The main form has closed: the program ends.
     void Closed();
@@ -190,6 +199,31 @@ private:
     // and what it reads back as. The journal is then retired: the store holds all it held.
     void Rebase(const std::vector<Tmemlet*>& Notes, const std::vector<TStoredNote>& Written);
 
+    // The store and the outside (Unit1Sync.cpp).
+    enum class TOutside {
+        // The file holds what the program last read or wrote, or the notes already: nothing to write.
+        Unchanged,
+        // The notes changed by a merge, or the file could not be read and went aside: the store is due.
+        Merged,
+        // A change waits for a note that is being typed into.
+        Deferred,
+    };
+    // Merges what the store holds now, when it is not what this program last read or wrote. Unless Force,
+    // a merge that would change a note being typed into waits (Deferred).
+    TOutside MergeOutside(bool Force);
+    // Merges the sync tools' conflict copies beside the store; true when the notes changed. A copy goes once
+    // the store that holds it is written (RemoveMergedCopies).
+    bool MergeConflictCopies();
+    void RemoveMergedCopies();
+    // Writes the notes as they are into the store, without looking at what it holds.
+    void WriteStore();
+    void WatchStore();
+    // The notes as the merge sees them: as the store reads them back, with their place in the base.
+    std::vector<TMineNote> MineNotes(const std::vector<Tmemlet*>& All) const;
+    void TakeStoredNote(Tmemlet* Note, const TStoredNote& Stored);
+    // It has the keyboard focus and was typed into in the last few seconds.
+    bool BeingTypedInto(const Tmemlet* Note) const;
+
     TMainEnv FEnv;
     // The tray icon and its menu ("pop": popup menu), the notes' submenus above the fixed items; Qt children
     // of the form.
@@ -239,6 +273,18 @@ private:
     std::vector<int> FJournalClosed;
     std::map<int, TBase> FBase;
     std::string FMachine;
+
+    // The base of the merge: the store as this program last read or wrote it, each note as it reads back, and
+    // the file's size and digest then (its own writes are no change from outside). The watch on the store.
+    std::vector<TStoredNote> FBaseNotes;
+    bool FBaseKnown = false;
+    std::size_t FBaseSize = 0;
+    std::uint64_t FBaseDigest = 0;
+    QFileSystemWatcher* StoreWatcher = nullptr;
+    QTimer* StoreCheckTimer = nullptr;
+    std::vector<std::string> FMergedCopies;
+    QElapsedTimer FClock;
+    std::map<int, qint64> FTypedAt;
     std::uint64_t FRun = 0;
     bool FJournalFailed = false;
 };

@@ -7,6 +7,7 @@
 #include "ClosedNotes.h"
 #include "Journal.h"
 #include "NoteStore.h"
+#include "StoreMerge.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 #include "Utf8Text.h"
@@ -21,29 +22,34 @@
 #include <sys/stat.h>
 
 void TfrmMain::LoadNotes() {
-    std::vector<TStoredNote> stored;
     std::exception_ptr unreadable;
     std::string problems;
-    struct stat st {};
-    if (::lstat(StoreFileName().c_str(), &st) == 0 || errno != ENOENT) {
-        try {
-            const TStoreContent store = ParseStore(ReadFileBytes(StoreFileName(), MaxStoreBytes));
-            stored = store.Notes;
-            if (store.Unused) {
-                FStoreUnread = true;
-                problems = "Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
-                           "before the notes are next saved, it is set aside as " + AsideName();
-            }
-        } catch (const ENotATextFile& E) {
-            FStoreUnread = true;
-            problems = E.Message() +
-                       ". It is kept as it is: before the notes are next saved, it is set aside as " +
-                       AsideName();
-        } catch (...) {
-            FStoreUnread = true;
-            unreadable = std::current_exception();
-        }
+    TStoreRead read = ReadStore(StoreFileName());
+    switch (read.State) {
+    case TStoreRead::Missing: break;
+    case TStoreRead::Whole: break;
+    case TStoreRead::Partial:
+        FStoreUnread = true;
+        problems = "Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
+                   "before the notes are next saved, it is set aside as " + AsideName();
+        break;
+    case TStoreRead::NotAFile:
+        FStoreUnread = true;
+        problems = read.Problem +
+                   ". It is kept as it is: before the notes are next saved, it is set aside as " +
+                   AsideName();
+        break;
+    case TStoreRead::Unreadable:
+        FStoreUnread = true;
+        unreadable = read.Failure;
+        break;
     }
+    const std::vector<TStoredNote>& stored = read.Notes;
+    // The base of a merge with what another computer writes into the store.
+    FBaseNotes = WrittenBack(stored);
+    FBaseKnown = read.State == TStoreRead::Whole;
+    FBaseSize = read.Size;
+    FBaseDigest = read.Digest;
     // The store as read is the journal's base; the notes shown are the store with the journal applied.
     std::vector<TStoredNote> notes = stored;
     bool applied = false;
@@ -114,6 +120,13 @@ void TfrmMain::KeepUnreadStoreAside() {
 }
 
 void TfrmMain::SaveNotes() {
+    // What another computer wrote into the store meanwhile is merged first, never written over.
+    MergeOutside(true);
+    MergeConflictCopies();
+    WriteStore();
+}
+
+void TfrmMain::WriteStore() {
     const std::vector<Tmemlet*> all = Notes();
     std::vector<TStoredNote> notes;
     notes.reserve(all.size());
@@ -124,17 +137,22 @@ void TfrmMain::SaveNotes() {
     // What took the store's place meanwhile and is no file (a FIFO, a link to a device) goes aside too.
     if (FStoreUnread || IsThereButNoFile(StoreFileName())) KeepUnreadStoreAside();
     WriteFileAtomic(StoreFileName(), data);
+    FBaseKnown = true;
+    FBaseSize = data.size();
+    FBaseDigest = Fnv1a(data);
     Rebase(all, notes);
+    FNotesChanged = false;
+    Timer->stop();
+    RemoveMergedCopies();
 }
 
 void TfrmMain::Rebase(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& Written) {
     FBase.clear();
-    int index = 0;
+    FBaseNotes.clear();
     for (std::size_t i = 0; i < All.size(); ++i) {
         // What the next start reads back: the lines as the store splits them.
-        const std::vector<TStoredNote> read = ParseStore(FormatStore({Written[i]})).Notes;
-        if (read.empty()) continue;
-        FBase[All[i]->Tag()] = {index++, NoteDigest(read.front())};
+        FBaseNotes.push_back(WrittenBack(Written[i]));
+        FBase[All[i]->Tag()] = {static_cast<int>(i), NoteDigest(FBaseNotes.back())};
     }
     FJournalDue.clear();
     FJournalClosed.clear();
@@ -193,6 +211,12 @@ void TfrmMain::WriteJournal() {
 
 void TfrmMain::TimerTimer() {
     if (!FNotesChanged) return;
+    // A change from outside that waits for the typing to stop holds the save too; the journal keeps the
+    // typing meanwhile.
+    if (MergeOutside(false) == TOutside::Deferred) {
+        Timer->start(1000);
+        return;
+    }
     FNotesChanged = false;
     SaveNotes();
 }

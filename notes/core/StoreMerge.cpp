@@ -15,7 +15,8 @@ namespace {
 constexpr std::size_t PlaceBytes = 16;
 // Left and top, which a note moved beside another changes.
 constexpr std::size_t CornerBytes = 8;
-// Beyond this many unmatched pairs the likeness of each is not weighed: notes are paired by text, then by place.
+// Beyond this many unmatched pairs the likeness of each is not weighed: notes are paired by text, then by
+// place.
 constexpr std::size_t MaxWeighedPairs = 1'000'000;
 
 std::string_view FirstLine(std::string_view Text) { return Text.substr(0, Text.find('\n')); }
@@ -99,7 +100,8 @@ void PairByLikeness(const std::vector<TStoredNote>& Base, const std::vector<TSto
 TStoredNote WrittenBack(const TStoredNote& Note) {
     const std::string_view record =
         Note.Record.size() < NoteRecordLength ? DefaultNoteRecord : std::string_view(Note.Record);
-    std::vector<TStoredNote> read = ParseStore(FormatStore({{NormalizedNoteRecord(record), Note.Text}})).Notes;
+    std::vector<TStoredNote> read =
+        ParseStore(FormatStore({{NormalizedNoteRecord(record), Note.Text}})).Notes;
     return read.empty() ? TStoredNote{NormalizedNoteRecord(record), {}} : std::move(read.front());
 }
 
@@ -156,7 +158,8 @@ TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<
     std::vector<int> mineOf(Base.size(), -1);
     for (std::size_t m = 0; m < Mine.size(); ++m) {
         const int i = Mine[m].BaseIndex;
-        if (i >= 0 && static_cast<std::size_t>(i) < Base.size() && mineOf[i] < 0) mineOf[i] = static_cast<int>(m);
+        if (i >= 0 && static_cast<std::size_t>(i) < Base.size() && mineOf[i] < 0)
+            mineOf[i] = static_cast<int>(m);
     }
 
     TMergeResult result;
@@ -229,7 +232,8 @@ std::vector<TStoredNote> ApplyMerge(const std::vector<TMineNote>& Mine, const TM
 bool IsConflictCopyName(std::string_view StoreName, std::string_view Name) {
     const std::size_t dot = StoreName.rfind('.');
     const std::string_view stem = StoreName.substr(0, dot);
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : StoreName.substr(dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : StoreName.substr(dot);
     if (Name.size() <= StoreName.size() || Name.substr(0, stem.size()) != stem ||
         Name.substr(Name.size() - extension.size()) != extension)
         return false;

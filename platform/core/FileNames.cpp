@@ -129,7 +129,8 @@ std::string ThisMachine() {
 
 std::string LocalFileTag(const std::string& FileName, std::string_view Machine) {
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(FileName, ec), ec);
+    std::filesystem::path path =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(FileName, ec), ec);
     if (path.empty()) path = FileName;
     const std::uint64_t hash = Fnv1a(path.string(), Fnv1a(std::string_view("\0", 1), Fnv1a(Machine)));
     static constexpr char digits[] = "0123456789abcdef";

@@ -50,7 +50,8 @@ bool SameUser(qintptr Socket) {
 } // namespace
 
 TSingleInstance::TSingleInstance(const std::string& FileName, QObject* Parent)
-    : QObject(Parent), FFileName(FileName), FLockFileName(FileName + "." + LocalFileTag(FileName, ThisMachine()) + ".lock"),
+    : QObject(Parent), FFileName(FileName),
+      FLockFileName(FileName + "." + LocalFileTag(FileName, ThisMachine()) + ".lock"),
       FServerName(ServerNameFor(FileName)) {}
 
 TSingleInstance::~TSingleInstance() = default;

@@ -27,7 +27,9 @@
 
 namespace {
 // The running program's lock beside the store, named for the computer and the store's path.
-QStringList LocksIn(const QString& Folder) { return QDir(Folder).entryList({"Memlets.dat.*.lock"}, QDir::Files); }
+QStringList LocksIn(const QString& Folder) {
+    return QDir(Folder).entryList({"Memlets.dat.*.lock"}, QDir::Files);
+}
 
 const QByteArray kRecA = "00230017019801150115011MS Sans Serif                   08000000000000000016777215";
 const QByteArray kRecB = "03000040020000140120101Arial                           10100000000002550000065535";

@@ -227,7 +227,8 @@ TEST(Journal, AWriteThatFailsLeavesTheEntriesBeforeItReadable) {
 TEST(Journal, NamedForItsStoreAndItsComputer) {
     const std::string name = JournalFileName("/n/Memlets.dat", "0123456789abcdef");
     EXPECT_EQ(name.rfind("/n/Memlets.dat.", 0), 0u) << name;
-    EXPECT_EQ(name.size(), std::string("/n/Memlets.dat.").size() + 12 + std::string(".journal").size()) << name;
+    EXPECT_EQ(name.size(), std::string("/n/Memlets.dat.").size() + 12 + std::string(".journal").size())
+        << name;
     EXPECT_EQ(JournalFileName("/n/Memlets.dat", "0123456789abcdef"), name);
     EXPECT_NE(JournalFileName("/n/Memlets.dat", "0123456789abcdee"), name);
     // The same store however its path is spelt; another folder is another store.
