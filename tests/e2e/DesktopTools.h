@@ -21,7 +21,7 @@
 
 namespace {
 // Runs a command to its end and gives its output.
-QString RunTool(const QString& Program, const QStringList& Args) {
+[[maybe_unused]] QString RunTool(const QString& Program, const QStringList& Args) {
     QProcess p;
     p.start(Program, Args);
     p.waitForFinished(10000);
@@ -34,7 +34,7 @@ struct TWindow {
 };
 
 // The visible windows whose title matches Pattern; with Field "--class", whose class does.
-QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") {
+[[maybe_unused]] QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") {
     QList<TWindow> found;
     const QString ids = RunTool("xdotool", {"search", "--onlyvisible", Field, Pattern});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
@@ -49,8 +49,9 @@ QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") 
 }
 
 // The first visible window matching Pattern that passes Fits, waited for up to TimeoutMs.
-std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(const TWindow&)>& Fits,
-                                     int TimeoutMs, const QString& Field = "--name") {
+[[maybe_unused]] std::optional<TWindow> WaitForWindow(const QString& Pattern,
+                                                      const std::function<bool(const TWindow&)>& Fits,
+                                                      int TimeoutMs, const QString& Field = "--name") {
     std::optional<TWindow> hit;
     WaitFor(
         [&] {
@@ -63,8 +64,9 @@ std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function
 }
 
 // The same, for a window whose size passes Fits.
-std::optional<TWindow> WaitForWindow(const QString& Pattern, const std::function<bool(QSize)>& Fits,
-                                     int TimeoutMs, const QString& Field = "--name") {
+[[maybe_unused]] std::optional<TWindow> WaitForWindow(const QString& Pattern,
+                                                      const std::function<bool(QSize)>& Fits, int TimeoutMs,
+                                                      const QString& Field = "--name") {
     return WaitForWindow(
         Pattern, [&](const TWindow& w) { return Fits(w.Geometry.size()); }, TimeoutMs, Field);
 }
