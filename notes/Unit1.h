@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -283,6 +284,9 @@ private:
     QFileSystemWatcher* StoreWatcher = nullptr;
     QTimer* StoreCheckTimer = nullptr;
     std::vector<std::string> FMergedCopies;
+    // Every version of a note read from or written to the store in this run (StoreMerge.h's TSeenVersions).
+    std::unordered_set<std::uint64_t> FSeen;
+    void Seen(const std::vector<TStoredNote>& Notes);
     QElapsedTimer FClock;
     std::map<int, qint64> FTypedAt;
     std::uint64_t FRun = 0;

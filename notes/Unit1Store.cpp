@@ -47,6 +47,7 @@ void TfrmMain::LoadNotes() {
     const std::vector<TStoredNote>& stored = read.Notes;
     // The base of a merge with what another computer writes into the store.
     FBaseNotes = WrittenBack(stored);
+    Seen(FBaseNotes);
     FBaseKnown = read.State == TStoreRead::Whole;
     FBaseSize = read.Size;
     FBaseDigest = read.Digest;
@@ -141,6 +142,7 @@ void TfrmMain::WriteStore() {
     FBaseSize = data.size();
     FBaseDigest = Fnv1a(data);
     Rebase(all, notes);
+    Seen(FBaseNotes);
     FNotesChanged = false;
     Timer->stop();
     RemoveMergedCopies();

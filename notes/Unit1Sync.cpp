@@ -141,7 +141,7 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
 
     const std::vector<TStoredNote> theirs = WrittenBack(read.Notes);
     const std::vector<TMineNote> mine = MineNotes(all);
-    const TMergeResult result = MergeNotes(FBaseNotes, mine, theirs);
+    const TMergeResult result = MergeNotes(FBaseNotes, mine, theirs, TMergeSource::Store, FSeen);
     if (!Force)
         for (const auto& [m, note] : result.Updated)
             if (BeingTypedInto(all[m])) return TOutside::Deferred;
@@ -151,6 +151,7 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
         all[m]->close();
     for (const TStoredNote& note : result.Added)
         CreateNote(note.Record, Utf8ToQString(note.Text));
+    Seen(theirs);
 
     // The file holds the notes already (in its own order, maybe): it is the base now, and nothing is written,
     // so that two computers never write the same notes back and forth.
@@ -190,14 +191,21 @@ bool TfrmMain::MergeConflictCopies() {
         // A copy that cannot be read whole stays where it is, for the user.
         const TStoreRead read = ReadStore(copy);
         if (read.State != TStoreRead::Whole) continue;
+        const std::vector<TStoredNote> copied = WrittenBack(read.Notes);
         const TMergeResult result =
-            MergeNotes(FBaseNotes, MineNotes(Notes()), WrittenBack(read.Notes), TMergeSource::ConflictCopy);
+            MergeNotes(FBaseNotes, MineNotes(Notes()), copied, TMergeSource::ConflictCopy, FSeen);
         for (const TStoredNote& note : result.Added)
             CreateNote(note.Record, Utf8ToQString(note.Text));
+        Seen(copied);
         changed = changed || !result.Added.empty();
         FMergedCopies.push_back(copy);
     }
     return changed;
+}
+
+void TfrmMain::Seen(const std::vector<TStoredNote>& Notes) {
+    for (const TStoredNote& note : Notes)
+        FSeen.insert(NoteDigest(note));
 }
 
 void TfrmMain::RemoveMergedCopies() {

@@ -139,7 +139,8 @@ bool SameNotes(const std::vector<TStoredNote>& A, const std::vector<TStoredNote>
 }
 
 TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<TMineNote>& Mine,
-                        const std::vector<TStoredNote>& Theirs, TMergeSource Source) {
+                        const std::vector<TStoredNote>& Theirs, TMergeSource Source, const TSeenVersions& Seen) {
+    const auto old = [&](const TStoredNote& Note) { return !Seen.empty() && Seen.count(NoteDigest(Note)) > 0; };
     // Each note of the base as theirs holds it, or closed there (-1).
     std::vector<int> theirsOf = MatchNotes(Base, Theirs);
     std::vector<bool> paired(Theirs.size());
@@ -171,7 +172,7 @@ TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<
         const int m = mineOf[i];
         const int t = theirsOf[i];
         const bool changedHere = m >= 0 && !(Mine[m].Note == Base[i]);
-        const bool changedThere = t >= 0 && !(Theirs[t] == Base[i]);
+        const bool changedThere = t >= 0 && !(Theirs[t] == Base[i]) && !old(Theirs[t]);
         if (m >= 0 && t >= 0) {
             if (!changedThere || Theirs[t] == Mine[m].Note) continue;
             if (!changedHere && takesChanges) {
@@ -190,7 +191,7 @@ TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<
         }
     }
     for (std::size_t j = 0; j < Theirs.size(); ++j)
-        if (!paired[j]) {
+        if (!paired[j] && !old(Theirs[j])) {
             added.push_back(j);
             beside.push_back(false);
         }

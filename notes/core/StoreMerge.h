@@ -11,8 +11,10 @@
 #include "NoteStore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -46,8 +48,15 @@ struct TMergeResult {
 // How far down and right the other side's version of a note changed on both sides lies from it.
 inline constexpr int BesideOffset = 24;
 
+// The versions of notes (NoteDigest of the notes as WrittenBack gives them) that this program has read or
+// written. A version of theirs that is one of them, and not what the note holds here, is no change there but
+// an old version: the other side wrote before it had seen the newer one (two computers saving before the sync
+// tool met, a conflict copy). It is not taken, and not added.
+using TSeenVersions = std::unordered_set<std::uint64_t>;
+
 TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<TMineNote>& Mine,
-                        const std::vector<TStoredNote>& Theirs, TMergeSource Source = TMergeSource::Store);
+                        const std::vector<TStoredNote>& Theirs, TMergeSource Source = TMergeSource::Store,
+                        const TSeenVersions& Seen = {});
 
 // The notes with the merge applied, in the order the main form keeps them: mine in their order (updated ones
 // in place, closed ones left out), then the added ones.

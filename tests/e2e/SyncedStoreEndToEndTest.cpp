@@ -95,7 +95,11 @@ protected:
         const QString item = ItemOf(S);
         return item.isEmpty() ? QString() : TStatusNotifierTray::MenuLayout(item);
     }
-    bool Shows(TSide S, const QString& Caption) { return Menu(S).contains("string \"" + Caption + "\""); }
+    // A note with Caption is open: it has its submenu above the tray's own items ("Recently closed" lists
+    // the closed ones below them).
+    bool Shows(TSide S, const QString& Caption) {
+        return Menu(S).section("string \"New\"", 0, 0).contains("string \"" + Caption + "\"");
+    }
     bool BothShow(const QStringList& Captions) {
         for (const TSide s : {TSide::A, TSide::B})
             for (const QString& c : Captions)
@@ -207,6 +211,11 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
         },
         ArrivesMs))
         << Pair.Describe();
+
+    // No old version of a note came back on the way.
+    for (const TSide s : {TSide::A, TSide::B})
+        for (const char* old : {"one", "two", "A1 one", "B2 A1 one", "A2 two"})
+            EXPECT_FALSE(Shows(s, old)) << old << " is back on " << (s == TSide::A ? "A" : "B");
 
     // Both end as at logout; the stores hold every text typed on either side.
     End(TSide::A);

@@ -1,5 +1,6 @@
 #include "StoreMerge.h"
 
+#include "Journal.h"
 #include "uNoteRec.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,57 @@ INSTANTIATE_TEST_SUITE_P(
               TMergeSource::ConflictCopy,
               {A, B2, C}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The other side wrote before it had seen this side's newer versions (both saved before the sync tool met,
+// or a conflict copy holds the losing side): the versions this program already read or wrote are old news,
+// neither taken nor added again.
+TEST(StoreMerge, VersionsAlreadySeenAreOldNotChanges) {
+    TSeenVersions seen;
+    for (const TStoredNote& n : {A, B, C, B2})
+        seen.insert(NoteDigest(WrittenBack(n)));
+    const struct {
+        const char* Name;
+        std::vector<TStoredNote> Base;
+        std::vector<TMineNote> Mine;
+        std::vector<TStoredNote> Theirs;
+        TMergeSource Source;
+        std::vector<TStoredNote> Expected;
+    } cases[] = {
+        {"an old version of a note changed here",
+         {A, B2, C},
+         Untouched({A, B2, C}),
+         {A, B, C},
+         TMergeSource::Store,
+         {A, B2, C}},
+        {"a note closed here that the other side still had",
+         {A, C},
+         Untouched({A, C}),
+         {A, B, C},
+         TMergeSource::Store,
+         {A, C}},
+        {"a new change there beside an old one",
+         {A, B2, C},
+         Untouched({A, B2, C}),
+         {A2, B, C},
+         TMergeSource::Store,
+         {A2, B2, C}},
+        {"a conflict copy of old versions",
+         {A2, B2, C},
+         Untouched({A2, B2, C}),
+         {A, B, C},
+         TMergeSource::ConflictCopy,
+         {A2, B2, C}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TStoredNote> base = WrittenBack(c.Base), theirs = WrittenBack(c.Theirs);
+        std::vector<TMineNote> mine = c.Mine;
+        for (TMineNote& m : mine)
+            m.Note = WrittenBack(m.Note);
+        EXPECT_EQ(Describe(ApplyMerge(mine, MergeNotes(base, mine, theirs, c.Source, seen))),
+                  Describe(WrittenBack(c.Expected)));
+    }
+}
 
 // Two computers edit their copies of one store; each merges what the other wrote, as the sync tool carries
 // it. After one round trip both hold the same notes, and no text typed on either side is gone.
