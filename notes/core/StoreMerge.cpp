@@ -139,8 +139,11 @@ bool SameNotes(const std::vector<TStoredNote>& A, const std::vector<TStoredNote>
 }
 
 TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<TMineNote>& Mine,
-                        const std::vector<TStoredNote>& Theirs, TMergeSource Source, const TSeenVersions& Seen) {
-    const auto old = [&](const TStoredNote& Note) { return !Seen.empty() && Seen.count(NoteDigest(Note)) > 0; };
+                        const std::vector<TStoredNote>& Theirs, TMergeSource Source,
+                        const TSeenVersions& Seen) {
+    const auto old = [&](const TStoredNote& Note) {
+        return !Seen.empty() && Seen.count(NoteDigest(Note)) > 0;
+    };
     // Each note of the base as theirs holds it, or closed there (-1).
     std::vector<int> theirsOf = MatchNotes(Base, Theirs);
     std::vector<bool> paired(Theirs.size());
