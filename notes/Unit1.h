@@ -284,9 +284,13 @@ private:
     QFileSystemWatcher* StoreWatcher = nullptr;
     QTimer* StoreCheckTimer = nullptr;
     std::vector<std::string> FMergedCopies;
-    // Every version of a note read from or written to the store in this run (StoreMerge.h's TSeenVersions).
+    // The versions of notes that the user replaced or closed here in this run (StoreMerge.h's
+    // TSeenVersions), and the notes a merge changed or closed since the last write, whose old versions are
+    // not.
     std::unordered_set<std::uint64_t> FSeen;
-    void Seen(const std::vector<TStoredNote>& Notes);
+    std::set<int> FMergeChanged;
+    // Before a write: the base's versions of the notes the user changed or closed since are old now.
+    void MarkReplacedVersions(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& Written);
     QElapsedTimer FClock;
     std::map<int, qint64> FTypedAt;
     std::uint64_t FRun = 0;

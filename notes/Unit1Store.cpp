@@ -47,7 +47,6 @@ void TfrmMain::LoadNotes() {
     const std::vector<TStoredNote>& stored = read.Notes;
     // The base of a merge with what another computer writes into the store.
     FBaseNotes = WrittenBack(stored);
-    Seen(FBaseNotes);
     FBaseKnown = read.State == TStoreRead::Whole;
     FBaseSize = read.Size;
     FBaseDigest = read.Digest;
@@ -122,7 +121,7 @@ void TfrmMain::KeepUnreadStoreAside() {
 
 void TfrmMain::SaveNotes() {
     // What another computer wrote into the store meanwhile is merged first, never written over.
-    MergeOutside(true);
+    if (MergeOutside(true) == TOutside::Merged) WriteStore();
     MergeConflictCopies();
     WriteStore();
 }
@@ -141,8 +140,9 @@ void TfrmMain::WriteStore() {
     FBaseKnown = true;
     FBaseSize = data.size();
     FBaseDigest = Fnv1a(data);
+    MarkReplacedVersions(all, notes);
     Rebase(all, notes);
-    Seen(FBaseNotes);
+    FMergeChanged.clear();
     FNotesChanged = false;
     Timer->stop();
     RemoveMergedCopies();

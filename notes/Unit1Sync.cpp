@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace {
 // A note typed into this recently, and holding the keyboard focus, is being typed into: a change from
@@ -65,15 +66,15 @@ void TfrmMain::StoreChangedOutside() {
         StoreCheckTimer->start(DeferredRetryMs);
         return;
     }
-    const bool copies = MergeConflictCopies();
-    if (outside == TOutside::Merged || copies || !FMergedCopies.empty()) {
-        try {
-            WriteStore();
-        } catch (const std::exception&) {
-            // Shown like any failed save; the merged notes are kept and saved with the next change.
-            FNotesChanged = true;
-            throw;
-        }
+    try {
+        // The store's merge is written before the copies are merged: a copy is weighed against the store
+        // as it is now, where the other side's versions stand.
+        if (outside == TOutside::Merged) WriteStore();
+        if (MergeConflictCopies() || !FMergedCopies.empty()) WriteStore();
+    } catch (const std::exception&) {
+        // Shown like any failed save; the merged notes are kept and saved with the next change.
+        FNotesChanged = true;
+        throw;
     }
 }
 
@@ -145,13 +146,16 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
     if (!Force)
         for (const auto& [m, note] : result.Updated)
             if (BeingTypedInto(all[m])) return TOutside::Deferred;
-    for (const auto& [m, note] : result.Updated)
+    for (const auto& [m, note] : result.Updated) {
+        FMergeChanged.insert(all[m]->Tag());
         TakeStoredNote(all[m], note);
-    for (const std::size_t m : result.Closed)
+    }
+    for (const std::size_t m : result.Closed) {
+        FMergeChanged.insert(all[m]->Tag());
         all[m]->close();
+    }
     for (const TStoredNote& note : result.Added)
         CreateNote(note.Record, Utf8ToQString(note.Text));
-    Seen(theirs);
 
     // The file holds the notes already (in its own order, maybe): it is the base now, and nothing is written,
     // so that two computers never write the same notes back and forth.
@@ -164,6 +168,7 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
     if (!SameNotes(mergedNotes, theirs)) return TOutside::Merged;
     const std::vector<int> at = MatchNotes(mergedNotes, theirs);
     FBase.clear();
+    FMergeChanged.clear();
     for (std::size_t i = 0; i < now.size(); ++i)
         FBase[now[i]->Tag()] = {at[i], NoteDigest(read.Notes[at[i]])};
     FBaseNotes = theirs;
@@ -196,16 +201,30 @@ bool TfrmMain::MergeConflictCopies() {
             MergeNotes(FBaseNotes, MineNotes(Notes()), copied, TMergeSource::ConflictCopy, FSeen);
         for (const TStoredNote& note : result.Added)
             CreateNote(note.Record, Utf8ToQString(note.Text));
-        Seen(copied);
         changed = changed || !result.Added.empty();
         FMergedCopies.push_back(copy);
     }
     return changed;
 }
 
-void TfrmMain::Seen(const std::vector<TStoredNote>& Notes) {
-    for (const TStoredNote& note : Notes)
-        FSeen.insert(NoteDigest(note));
+void TfrmMain::MarkReplacedVersions(const std::vector<Tmemlet*>& All,
+                                    const std::vector<TStoredNote>& Written) {
+    std::set<int> open;
+    for (std::size_t i = 0; i < All.size(); ++i) {
+        const int tag = All[i]->Tag();
+        open.insert(tag);
+        const auto base = FBase.find(tag);
+        if (base == FBase.end() || FMergeChanged.count(tag) || base->second.Index < 0 ||
+            static_cast<std::size_t>(base->second.Index) >= FBaseNotes.size())
+            continue;
+        const TStoredNote& before = FBaseNotes[base->second.Index];
+        if (!(WrittenBack(Written[i]) == before)) FSeen.insert(NoteDigest(before));
+    }
+    // Closed by the user since: what the store held of them is old too.
+    for (const auto& [tag, base] : FBase)
+        if (!open.count(tag) && !FMergeChanged.count(tag) && base.Index >= 0 &&
+            static_cast<std::size_t>(base.Index) < FBaseNotes.size())
+            FSeen.insert(NoteDigest(FBaseNotes[base.Index]));
 }
 
 void TfrmMain::RemoveMergedCopies() {

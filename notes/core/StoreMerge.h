@@ -48,10 +48,11 @@ struct TMergeResult {
 // How far down and right the other side's version of a note changed on both sides lies from it.
 inline constexpr int BesideOffset = 24;
 
-// The versions of notes (NoteDigest of the notes as WrittenBack gives them) that this program has read or
-// written. A version of theirs that is one of them, and not what the note holds here, is no change there but
-// an old version: the other side wrote before it had seen the newer one (two computers saving before the sync
-// tool met, a conflict copy). It is not taken, and not added.
+// The versions of notes (NoteDigest of the notes as WrittenBack gives them) that the user replaced here, by
+// typing, moving or closing. A version of theirs that is one of them is no change there but an old version:
+// the other side wrote before it had seen the newer one (two computers saving before the sync tool met, a
+// conflict copy). It is not taken, and not added. A version that a merge replaced here is not old: it may be
+// the only copy of a change the other side never saw.
 using TSeenVersions = std::unordered_set<std::uint64_t>;
 
 TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<TMineNote>& Mine,

@@ -220,3 +220,29 @@ TEST_F(StoreSyncTest, AConflictCopyFromBeforeTheStartIsMergedAtStart) {
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_EQ(Saved(), Note(kRecA, "alpha\r\n") + Note(kRecB, "bravo\r\n"));
 }
+
+// Both computers saved before the sync tool met: it keeps the newer file and renames the other to a conflict
+// copy. The store that arrives holds the other side's versions, which never saw this side's typing; the copy
+// holds this side's. Both texts stay, and an old version comes back nowhere.
+TEST_F(StoreSyncTest, BothSavedBeforeTheSyncToolMetKeepsBothAndBringsNoOldTextBack) {
+    WriteStore(Note(kRecA, "one\r\n") + Note(kRecB, "two\r\n"));
+    TfrmMain& m = Start();
+    m.Notes()[0]->SetText("A3 one");
+    m.Notes()[1]->SetText("A2 two");
+    m.SaveNotes();
+    const std::string mine = Saved();
+    // The other side typed into the first note only, from the store as it was.
+    ArriveFromOutside(Note(kRecA, "B3 one\r\n") + Note(kRecB, "two\r\n"));
+    std::ofstream(Dir.filePath("Memlets.sync-conflict-20261217-101112-ABCDEFG.dat").toStdString(),
+                  std::ios::binary)
+        << mine;
+    EXPECT_TRUE(Shows({"A2 two", "A3 one", "B3 one"})) << Texts().join('|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return SavedTexts() == QStringList({"A2 two", "A3 one", "B3 one"});
+        },
+        2000))
+        << SavedTexts().join('|').toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(Texts(), QStringList({"A2 two", "A3 one", "B3 one"}));
+}

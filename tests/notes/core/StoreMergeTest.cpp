@@ -196,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The other side wrote before it had seen this side's newer versions (both saved before the sync tool met,
-// or a conflict copy holds the losing side): the versions this program already read or wrote are old news,
+// or a conflict copy holds the losing side): the versions the user replaced or closed here are old news,
 // neither taken nor added again.
-TEST(StoreMerge, VersionsAlreadySeenAreOldNotChanges) {
+TEST(StoreMerge, VersionsReplacedHereAreOldNotChanges) {
     TSeenVersions seen;
     for (const TStoredNote& n : {A, B, C, B2})
         seen.insert(NoteDigest(WrittenBack(n)));
