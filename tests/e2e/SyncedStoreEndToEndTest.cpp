@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,13 +205,18 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
               "\b" + kRecOne + "\r\nonly in the copy\r\n");
     EXPECT_TRUE(WaitFor([&] { return BothShow({"only in the copy"}); }, ArrivesMs))
         << Menu(TSide::A).toStdString() << Menu(TSide::B).toStdString();
+    // The store's conflict copies go; those of the files that travel as they are (the closed notes, the
+    // backups) are the sync tool's business.
+    const auto storeCopies = [&](TSide S) {
+        return Pair.ConflictCopies(S).filter(QRegularExpression("^Memlets\\.sync-conflict-.*\\.dat$"));
+    };
     EXPECT_TRUE(WaitFor(
         [&] {
-            return Pair.WaitInSync(5000) && Pair.ConflictCopies(TSide::A).isEmpty() &&
-                   Pair.ConflictCopies(TSide::B).isEmpty();
+            return Pair.WaitInSync(5000) && storeCopies(TSide::A).isEmpty() &&
+                   storeCopies(TSide::B).isEmpty();
         },
         ArrivesMs))
-        << Pair.Describe();
+        << Pair.Describe() << Pair.ConflictCopies(TSide::A).join(' ').toStdString();
 
     // No old version of a note came back on the way.
     for (const TSide s : {TSide::A, TSide::B})
