@@ -50,6 +50,16 @@ std::string Appearance(const TStoredNote& Note) {
     return key;
 }
 
+// Here holds all of There: its text within Here's, and the same appearance but for the place. There is then an
+// older version of Here (typed on since), and keeping it beside would keep nothing more.
+bool HoldsAllOf(const TStoredNote& Here, const TStoredNote& There) {
+    const std::string_view hereLook =
+        Here.Record.size() > CornerBytes ? std::string_view(Here.Record).substr(CornerBytes) : std::string_view();
+    const std::string_view thereLook =
+        There.Record.size() > CornerBytes ? std::string_view(There.Record).substr(CornerBytes) : std::string_view();
+    return hereLook == thereLook && Here.Text.find(There.Text) != std::string::npos;
+}
+
 TStoredNote Beside(TStoredNote Note) {
     std::int64_t left = 0, top = 0;
     if (Note.Record.size() >= CornerBytes && ReadNumber(std::string_view(Note.Record).substr(0, 4), left) &&
@@ -180,7 +190,7 @@ TMergeResult MergeNotes(const std::vector<TStoredNote>& Base, const std::vector<
             if (!changedThere || Theirs[t] == Mine[m].Note) continue;
             if (!changedHere && takesChanges) {
                 result.Updated.emplace_back(m, Theirs[t]);
-            } else {
+            } else if (!HoldsAllOf(Mine[m].Note, Theirs[t])) {
                 added.push_back(t);
                 beside.push_back(true);
             }

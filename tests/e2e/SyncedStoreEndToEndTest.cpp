@@ -101,6 +101,27 @@ protected:
     bool Shows(TSide S, const QString& Caption) {
         return Menu(S).section("string \"New\"", 0, 0).contains("string \"" + Caption + "\"");
     }
+    // The captions of the open notes, sorted: the labels above the tray's own items, less the items of each
+    // note's submenu.
+    QStringList Captions(TSide S) {
+        static const QStringList items = {"Visible",   "Always on top", "Background",
+                                          "Minimized", "Print",         "Close"};
+        QStringList captions;
+        const QString notes = Menu(S).section("string \"New\"", 0, 0);
+        const QStringList lines = notes.split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].trimmed() != "string \"label\"") continue;
+            const QString label = lines[i + 1].trimmed().section("string \"", 1).chopped(1);
+            if (!items.contains(label)) captions << label;
+        }
+        captions.sort();
+        return captions;
+    }
+    // Both sides hold exactly these notes: the same notes, and no old version beside them.
+    bool BothHold(QStringList Expected) {
+        Expected.sort();
+        return Captions(TSide::A) == Expected && Captions(TSide::B) == Expected;
+    }
     bool BothShow(const QStringList& Captions) {
         for (const TSide s : {TSide::A, TSide::B})
             for (const QString& c : Captions)
@@ -172,20 +193,20 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
     TypeAtTheStart(TSide::B, PlaceOne, "B2 ");
     EXPECT_TRUE(WaitFor(
         [&] {
-            return BothShow({"B2 A1 one", "A2 two"});
+            return BothHold({"B2 A1 one", "A2 two"});
         },
         ArrivesMs))
-        << Menu(TSide::A).toStdString() << Menu(TSide::B).toStdString();
+        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
 
     // The same note edited on both sides keeps both texts, on both sides.
     TypeAtTheStart(TSide::A, PlaceOne, "A3 ");
     TypeAtTheStart(TSide::B, PlaceOne, "B3 ");
     EXPECT_TRUE(WaitFor(
         [&] {
-            return BothShow({"A3 B2 A1 one", "B3 B2 A1 one", "A2 two"});
+            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "A2 two"});
         },
         ArrivesMs))
-        << Menu(TSide::A).toStdString() << Menu(TSide::B).toStdString();
+        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
 
     // A note closed on one side and edited on the other stays, with the edit.
     const QString menuA = Menu(TSide::A);
@@ -196,15 +217,23 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
                                TStatusNotifierTray::MenuId(menuA.mid(menuA.indexOf("\"A2 two\"")), "Close"));
     EXPECT_TRUE(WaitFor([&] { return !Shows(TSide::A, "A2 two"); }, 10000));
     TypeAtTheStart(TSide::B, PlaceTwo, "B4 ");
-    EXPECT_TRUE(WaitFor([&] { return BothShow({"B4 A2 two"}); }, ArrivesMs))
-        << Menu(TSide::A).toStdString() << Menu(TSide::B).toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two"});
+        },
+        ArrivesMs))
+        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
 
     // A conflict copy, as the sync tool leaves one when both sides wrote at once, is merged on both sides
     // and goes.
     WriteFile(Pair.PathOf(TSide::A, "Memlets.sync-conflict-20261217-101112-ABCDEFG.dat"),
               "\b" + kRecOne + "\r\nonly in the copy\r\n");
-    EXPECT_TRUE(WaitFor([&] { return BothShow({"only in the copy"}); }, ArrivesMs))
-        << Menu(TSide::A).toStdString() << Menu(TSide::B).toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two", "only in the copy"});
+        },
+        ArrivesMs))
+        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
     // The store's conflict copies go; those of the files that travel as they are (the closed notes, the
     // backups) are the sync tool's business.
     const auto storeCopies = [&](TSide S) {

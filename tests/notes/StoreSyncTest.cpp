@@ -246,3 +246,108 @@ TEST_F(StoreSyncTest, BothSavedBeforeTheSyncToolMetKeepsBothAndBringsNoOldTextBa
     QTest::qWait(500);
     EXPECT_EQ(Texts(), QStringList({"A2 two", "A3 one", "B3 one"}));
 }
+
+// Two programs in one process, each on a folder of its own, and a sync tool between the folders that does
+// what Syncthing does: a changed store goes to the other folder by a rename; when both changed before it
+// carried either, the newer stays in both and the older becomes a conflict copy in both.
+class TwoComputersTest : public StoreSyncTest {
+protected:
+    std::string Other(const char* Name) const { return OtherDir.filePath(Name).toStdString(); }
+    TMainEnv OtherEnv() {
+        TMainEnv env = Env();
+        env.StoreFileName = Other("Memlets.dat");
+        env.IniFileName = Other("Memlets.INI");
+        return env;
+    }
+    static QStringList TextsOf(const TfrmMain& M) {
+        QStringList t;
+        for (const Tmemlet* n : M.Notes())
+            t << n->Text().trimmed();
+        t.sort();
+        return t;
+    }
+    // One round of the sync tool; Conflict: both stores changed since its last round.
+    void Carry() {
+        const std::string here = ReadFile(StorePath()), there = ReadFile(Other("Memlets.dat"));
+        if (here != Carried && there != Carried && here != there) {
+            const bool hereNewer =
+                fs::last_write_time(StorePath()) > fs::last_write_time(Other("Memlets.dat"));
+            const std::string& loser = hereNewer ? there : here;
+            for (const std::string& folder : {Dir.path().toStdString(), OtherDir.path().toStdString()})
+                std::ofstream(folder + "/Memlets.sync-conflict-20261217-101112-ABCDEFG.dat", std::ios::binary)
+                    << loser;
+            Put(hereNewer ? here : there);
+        } else if (here != Carried) {
+            Put(here);
+        } else if (there != Carried) {
+            Put(there);
+        }
+        // A conflict copy removed on one side goes on the other.
+        const std::string copy = "/Memlets.sync-conflict-20261217-101112-ABCDEFG.dat";
+        const bool hereCopy = fs::exists(Dir.path().toStdString() + copy);
+        const bool thereCopy = fs::exists(OtherDir.path().toStdString() + copy);
+        if (hereCopy != thereCopy) {
+            fs::remove(Dir.path().toStdString() + copy);
+            fs::remove(OtherDir.path().toStdString() + copy);
+        }
+    }
+    void Put(const std::string& Bytes) {
+        Carried = Bytes;
+        for (const std::string& store : {StorePath(), Other("Memlets.dat")})
+            if (ReadFile(store) != Bytes) {
+                std::ofstream(store + ".synctmp", std::ios::binary) << Bytes;
+                fs::rename(store + ".synctmp", store);
+            }
+    }
+    // The sync tool runs until both programs hold Expected, for at most five seconds.
+    bool BothHold(const TfrmMain& B, const QStringList& Expected) {
+        return QTest::qWaitFor(
+            [&] {
+                Carry();
+                QTest::qWait(150);
+                return Texts() == Expected && TextsOf(B) == Expected;
+            },
+            5000);
+    }
+
+    QTemporaryDir OtherDir;
+    std::string Carried;
+};
+
+TEST_F(TwoComputersTest, BothSavedBeforeTheSyncToolMetEndInTheSameNotesWithEveryText) {
+    const std::string start = Note(kRecA, "one\r\n") + Note(kRecB, "two\r\n");
+    WriteStore(start);
+    std::ofstream(Other("Memlets.dat"), std::ios::binary) << start;
+    Carried = start;
+    TfrmMain& a = Start();
+    TfrmMain b(OtherEnv());
+    QCoreApplication::sendPostedEvents();
+
+    // An edit on one side reaches the other.
+    a.Notes()[0]->SetText("A1 one");
+    a.SaveNotes();
+    EXPECT_TRUE(BothHold(b, {"A1 one", "two"}))
+        << TextsOf(a).join('|').toStdString() << " / " << TextsOf(b).join('|').toStdString();
+    // Both save their edits of different notes before the sync tool carries either.
+    a.Notes()[1]->SetText("A2 two");
+    b.Notes()[0]->SetText("B2 A1 one");
+    a.SaveNotes();
+    b.SaveNotes();
+    EXPECT_TRUE(BothHold(b, {"A2 two", "B2 A1 one"}))
+        << TextsOf(a).join('|').toStdString() << " / " << TextsOf(b).join('|').toStdString();
+    // And both edit the same note.
+    const std::vector<Tmemlet*> aNotes = a.Notes();
+    const auto aOne = std::find_if(aNotes.begin(), aNotes.end(),
+                                   [](const Tmemlet* n) { return n->Text().startsWith("B2"); });
+    ASSERT_NE(aOne, aNotes.end());
+    (*aOne)->SetText("A3 B2 A1 one");
+    const std::vector<Tmemlet*> bNotes = b.Notes();
+    const auto bOne = std::find_if(bNotes.begin(), bNotes.end(),
+                                   [](const Tmemlet* n) { return n->Text().startsWith("B2"); });
+    ASSERT_NE(bOne, bNotes.end());
+    (*bOne)->SetText("B3 B2 A1 one");
+    b.SaveNotes();
+    a.SaveNotes();
+    EXPECT_TRUE(BothHold(b, {"A2 two", "A3 B2 A1 one", "B3 B2 A1 one"}))
+        << TextsOf(a).join('|').toStdString() << " / " << TextsOf(b).join('|').toStdString();
+}

@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
               {A2, B, C},
               TMergeSource::Store,
               {A2, B, C}},
+        // Both changed, and what is here holds all of theirs (typed on from it): theirs adds nothing.
+        TCase{"TheirsIsAnOlderVersionOfMine",
+              {Note("x\n", 10, 10)},
+              {{Note("more alpha\n", 10, 10), 0}},
+              {Note("alpha\n", 10, 10)},
+              TMergeSource::Store,
+              {Note("more alpha\n", 10, 10)}},
         TCase{"MovedDifferentlyOnBothSides",
               Abc,
               {{Moved(A, 1, 1), 0}, {B, 1}, {C, 2}},
