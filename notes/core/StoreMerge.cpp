@@ -50,13 +50,15 @@ std::string Appearance(const TStoredNote& Note) {
     return key;
 }
 
-// Here holds all of There: its text within Here's, and the same appearance but for the place. There is then an
-// older version of Here (typed on since), and keeping it beside would keep nothing more.
+// Here holds all of There: its text within Here's, and the same appearance but for the place. There is then
+// an older version of Here (typed on since), and keeping it beside would keep nothing more.
 bool HoldsAllOf(const TStoredNote& Here, const TStoredNote& There) {
-    const std::string_view hereLook =
-        Here.Record.size() > CornerBytes ? std::string_view(Here.Record).substr(CornerBytes) : std::string_view();
-    const std::string_view thereLook =
-        There.Record.size() > CornerBytes ? std::string_view(There.Record).substr(CornerBytes) : std::string_view();
+    const std::string_view hereLook = Here.Record.size() > CornerBytes
+                                          ? std::string_view(Here.Record).substr(CornerBytes)
+                                          : std::string_view();
+    const std::string_view thereLook = There.Record.size() > CornerBytes
+                                           ? std::string_view(There.Record).substr(CornerBytes)
+                                           : std::string_view();
     return hereLook == thereLook && Here.Text.find(There.Text) != std::string::npos;
 }
 
