@@ -112,7 +112,7 @@ protected:
         for (int i = 0; i + 1 < lines.size(); ++i) {
             if (lines[i].trimmed() != "string \"label\"") continue;
             const QString label = lines[i + 1].trimmed().section("string \"", 1).chopped(1);
-            if (!items.contains(label)) captions << label;
+            if (!label.isEmpty() && !items.contains(label)) captions << label;
         }
         captions.sort();
         return captions;
