@@ -204,7 +204,8 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
 }
 
-Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional<QString>& Text) {
+Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional<QString>& Text,
+                              bool Quietly) {
     const int n = ++FNextNumber;
     auto owned = std::make_unique<Tmemlet>(n, TNoteEnv{FEnv.Dialogs, FEnv.Failures, FEnv.PrintToFile});
     Tmemlet* note = owned.get();
@@ -223,7 +224,7 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional
 
     if (isNew) MoveOffOtherNotes(note);
     note->SetPlace(KeptInReach(note->Place(), ScreenGeometries()));
-    note->ShowOrHide(r.Visible, isNew);
+    note->ShowOrHide(r.Visible, isNew || Quietly);
     // A new note outlives a kill too, typed into or not.
     if (isNew) JournalSoon(note->Tag());
     return note;

@@ -93,7 +93,10 @@ public:
     // Creates a note from a record; NewNoteRecord asks for a new note in the default appearance. A note whose
     // caption strip no screen shows is brought within reach (KeptInReach). Text, when given, is the note's
     // text before it shows: it is drawn once, with its text.
-    Tmemlet* CreateNote(const std::string& RecordText, const std::optional<QString>& Text = std::nullopt);
+    // Quietly: shown without taking the focus, as a new note is (a note that arrives from another computer
+    // while the user types elsewhere).
+    Tmemlet* CreateNote(const std::string& RecordText, const std::optional<QString>& Text = std::nullopt,
+                        bool Quietly = false);
     // Brings every note whose caption strip none of Screens shows within reach; the program does this
     // whenever a screen is added, removed or changes its size.
     void KeepNotesInReach(const std::vector<QRect>& Screens);

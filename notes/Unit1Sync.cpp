@@ -155,7 +155,7 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
         all[m]->close();
     }
     for (const TStoredNote& note : result.Added)
-        CreateNote(note.Record, Utf8ToQString(note.Text));
+        CreateNote(note.Record, Utf8ToQString(note.Text), true);
 
     // The file holds the notes already (in its own order, maybe): it is the base now, and nothing is written,
     // so that two computers never write the same notes back and forth.
@@ -200,7 +200,7 @@ bool TfrmMain::MergeConflictCopies() {
         const TMergeResult result =
             MergeNotes(FBaseNotes, MineNotes(Notes()), copied, TMergeSource::ConflictCopy, FSeen);
         for (const TStoredNote& note : result.Added)
-            CreateNote(note.Record, Utf8ToQString(note.Text));
+            CreateNote(note.Record, Utf8ToQString(note.Text), true);
         changed = changed || !result.Added.empty();
         FMergedCopies.push_back(copy);
     }
