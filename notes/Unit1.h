@@ -199,9 +199,10 @@ private:
     // could not be read of it is kept aside.
     // Returns what could not be read of it, for a message; empty when all of it was read.
     std::string ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Applied);
-    // The notes just written to the store, in its order, become the journal's base: each note's place there
-    // and what it reads back as. The journal is then retired: the store holds all it held.
-    void Rebase(const std::vector<Tmemlet*>& Notes, const std::vector<TStoredNote>& Written);
+    // The notes just written to the store, in its order and as it reads them back (WrittenBack), become the
+    // base of the journal and of a merge: each note's place there and what it reads back as. The journal is
+    // then retired: the store holds all it held.
+    void Rebase(const std::vector<Tmemlet*>& Notes, const std::vector<TStoredNote>& ReadBack);
 
     // The store and the outside (Unit1Sync.cpp).
     enum class TOutside {
@@ -292,8 +293,11 @@ private:
     // not.
     std::unordered_set<std::uint64_t> FSeen;
     std::set<int> FMergeChanged;
-    // Before a write: the base's versions of the notes the user changed or closed since are old now.
-    void MarkReplacedVersions(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& Written);
+    // Before a write of All, as the store reads them back (ReadBack): the base's versions of the notes the
+    // user changed or closed since are old now.
+    void MarkReplacedVersions(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& ReadBack);
+    // The place in the base of the note with Tag; -1 for a note made since.
+    int BaseIndexOf(int Tag) const;
     QElapsedTimer FClock;
     std::map<int, qint64> FTypedAt;
     std::uint64_t FRun = 0;

@@ -140,22 +140,20 @@ void TfrmMain::WriteStore() {
     FBaseKnown = true;
     FBaseSize = data.size();
     FBaseDigest = Fnv1a(data);
-    MarkReplacedVersions(all, notes);
-    Rebase(all, notes);
+    const std::vector<TStoredNote> readBack = WrittenBack(notes);
+    MarkReplacedVersions(all, readBack);
+    Rebase(all, readBack);
     FMergeChanged.clear();
     FNotesChanged = false;
     Timer->stop();
     RemoveMergedCopies();
 }
 
-void TfrmMain::Rebase(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& Written) {
+void TfrmMain::Rebase(const std::vector<Tmemlet*>& All, const std::vector<TStoredNote>& ReadBack) {
     FBase.clear();
-    FBaseNotes.clear();
-    for (std::size_t i = 0; i < All.size(); ++i) {
-        // What the next start reads back: the lines as the store splits them.
-        FBaseNotes.push_back(WrittenBack(Written[i]));
-        FBase[All[i]->Tag()] = {static_cast<int>(i), NoteDigest(FBaseNotes.back())};
-    }
+    FBaseNotes = ReadBack;
+    for (std::size_t i = 0; i < All.size(); ++i)
+        FBase[All[i]->Tag()] = {static_cast<int>(i), NoteDigest(ReadBack[i])};
     FJournalDue.clear();
     FJournalClosed.clear();
     if (JournalTimer) JournalTimer->stop();

@@ -81,14 +81,9 @@ void TfrmMain::StoreChangedOutside() {
 std::vector<TMineNote> TfrmMain::MineNotes(const std::vector<Tmemlet*>& All) const {
     std::vector<TMineNote> mine;
     mine.reserve(All.size());
-    for (const Tmemlet* note : All) {
-        TMineNote m{WrittenBack({EncodeNoteRecord(note, false), note->Text().toStdString()}), -1};
-        if (const auto base = FBase.find(note->Tag());
-            base != FBase.end() && base->second.Index >= 0 &&
-            static_cast<std::size_t>(base->second.Index) < FBaseNotes.size())
-            m.BaseIndex = base->second.Index;
-        mine.push_back(std::move(m));
-    }
+    for (const Tmemlet* note : All)
+        mine.push_back({WrittenBack({EncodeNoteRecord(note, false), note->Text().toStdString()}),
+                        BaseIndexOf(note->Tag())});
     return mine;
 }
 
@@ -207,24 +202,28 @@ bool TfrmMain::MergeConflictCopies() {
     return changed;
 }
 
+int TfrmMain::BaseIndexOf(int Tag) const {
+    const auto base = FBase.find(Tag);
+    if (base == FBase.end() || base->second.Index < 0 ||
+        static_cast<std::size_t>(base->second.Index) >= FBaseNotes.size())
+        return -1;
+    return base->second.Index;
+}
+
 void TfrmMain::MarkReplacedVersions(const std::vector<Tmemlet*>& All,
-                                    const std::vector<TStoredNote>& Written) {
+                                    const std::vector<TStoredNote>& ReadBack) {
     std::set<int> open;
     for (std::size_t i = 0; i < All.size(); ++i) {
         const int tag = All[i]->Tag();
         open.insert(tag);
-        const auto base = FBase.find(tag);
-        if (base == FBase.end() || FMergeChanged.count(tag) || base->second.Index < 0 ||
-            static_cast<std::size_t>(base->second.Index) >= FBaseNotes.size())
-            continue;
-        const TStoredNote& before = FBaseNotes[base->second.Index];
-        if (!(WrittenBack(Written[i]) == before)) FSeen.insert(NoteDigest(before));
+        const int index = BaseIndexOf(tag);
+        if (index < 0 || FMergeChanged.count(tag)) continue;
+        if (!(ReadBack[i] == FBaseNotes[index])) FSeen.insert(NoteDigest(FBaseNotes[index]));
     }
     // Closed by the user since: what the store held of them is old too.
     for (const auto& [tag, base] : FBase)
-        if (!open.count(tag) && !FMergeChanged.count(tag) && base.Index >= 0 &&
-            static_cast<std::size_t>(base.Index) < FBaseNotes.size())
-            FSeen.insert(NoteDigest(FBaseNotes[base.Index]));
+        if (const int index = BaseIndexOf(tag); !open.count(tag) && !FMergeChanged.count(tag) && index >= 0)
+            FSeen.insert(NoteDigest(FBaseNotes[index]));
 }
 
 void TfrmMain::RemoveMergedCopies() {
