@@ -122,11 +122,11 @@ protected:
         Expected.sort();
         return Captions(TSide::A) == Expected && Captions(TSide::B) == Expected;
     }
-    bool BothShow(const QStringList& Captions) {
-        for (const TSide s : {TSide::A, TSide::B})
-            for (const QString& c : Captions)
-                if (!Shows(s, c)) return false;
-        return true;
+    // Waits until both sides hold exactly Expected; else says what each holds.
+    ::testing::AssertionResult BothCome(const QStringList& Expected, int TimeoutMs = ArrivesMs) {
+        if (WaitFor([&] { return BothHold(Expected); }, TimeoutMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Captions(TSide::A).join('|').toStdString() << " / "
+                                             << Captions(TSide::B).join('|').toStdString();
     }
 
     // The side's note window at Place.
@@ -175,13 +175,8 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
     ASSERT_TRUE(Pair.WaitInSync(30000)) << Pair.Describe();
     ASSERT_NO_FATAL_FAILURE(Launch(TSide::A));
     ASSERT_NO_FATAL_FAILURE(Launch(TSide::B));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return BothShow({"one", "two"});
-        },
-        20000))
-        << TStatusNotifierTray::WatcherProperty("RegisteredStatusNotifierItems").toStdString()
-        << Menu(TSide::A).toStdString();
+    ASSERT_TRUE(BothCome({"one", "two"}, 20000))
+        << TStatusNotifierTray::WatcherProperty("RegisteredStatusNotifierItems").toStdString();
 
     // An edit on one side shows on the other.
     TypeAtTheStart(TSide::A, PlaceOne, "A1 ");
@@ -191,22 +186,12 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
     // Edits of different notes on both sides both survive.
     TypeAtTheStart(TSide::A, PlaceTwo, "A2 ");
     TypeAtTheStart(TSide::B, PlaceOne, "B2 ");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return BothHold({"B2 A1 one", "A2 two"});
-        },
-        ArrivesMs))
-        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
+    EXPECT_TRUE(BothCome({"B2 A1 one", "A2 two"}));
 
     // The same note edited on both sides keeps both texts, on both sides.
     TypeAtTheStart(TSide::A, PlaceOne, "A3 ");
     TypeAtTheStart(TSide::B, PlaceOne, "B3 ");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "A2 two"});
-        },
-        ArrivesMs))
-        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
+    EXPECT_TRUE(BothCome({"A3 B2 A1 one", "B3 B2 A1 one", "A2 two"}));
 
     // A note closed on one side and edited on the other stays, with the edit.
     const QString menuA = Menu(TSide::A);
@@ -217,23 +202,13 @@ TEST_F(SyncedStoreEndToEnd, TwoComputersTypingIntoOneStoreLoseNothing) {
                                TStatusNotifierTray::MenuId(menuA.mid(menuA.indexOf("\"A2 two\"")), "Close"));
     EXPECT_TRUE(WaitFor([&] { return !Shows(TSide::A, "A2 two"); }, 10000));
     TypeAtTheStart(TSide::B, PlaceTwo, "B4 ");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two"});
-        },
-        ArrivesMs))
-        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
+    EXPECT_TRUE(BothCome({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two"}));
 
     // A conflict copy, as the sync tool leaves one when both sides wrote at once, is merged on both sides
     // and goes.
     WriteFile(Pair.PathOf(TSide::A, "Memlets.sync-conflict-20261217-101112-ABCDEFG.dat"),
               "\b" + kRecOne + "\r\nonly in the copy\r\n");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return BothHold({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two", "only in the copy"});
-        },
-        ArrivesMs))
-        << Captions(TSide::A).join('|').toStdString() << " / " << Captions(TSide::B).join('|').toStdString();
+    EXPECT_TRUE(BothCome({"A3 B2 A1 one", "B3 B2 A1 one", "B4 A2 two", "only in the copy"}));
     // The store's conflict copies go; those of the files that travel as they are (the closed notes, the
     // backups) are the sync tool's business.
     const auto storeCopies = [&](TSide S) {

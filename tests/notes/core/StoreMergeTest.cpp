@@ -209,14 +209,7 @@ TEST(StoreMerge, VersionsReplacedHereAreOldNotChanges) {
     TSeenVersions seen;
     for (const TStoredNote& n : {A, B, C, B2})
         seen.insert(NoteDigest(WrittenBack(n)));
-    const struct {
-        const char* Name;
-        std::vector<TStoredNote> Base;
-        std::vector<TMineNote> Mine;
-        std::vector<TStoredNote> Theirs;
-        TMergeSource Source;
-        std::vector<TStoredNote> Expected;
-    } cases[] = {
+    const TCase cases[] = {
         {"an old version of a note changed here",
          {A, B2, C},
          Untouched({A, B2, C}),
