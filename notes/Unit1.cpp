@@ -8,6 +8,7 @@
 #include "Menus.h"
 #include "NoteFiles.h"
 #include "NotePlacement.h"
+#include "NotesBus.h"
 #include "SessionEnd.h"
 #include "TextFile.h"
 #include "WindowBus.h"
@@ -124,8 +125,14 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
                                               QStringLiteral("Disconnected"), this, SLOT(SessionBusGone()));
     }
 
+    ListChangedTimer = new QTimer(this);
+    ListChangedTimer->setInterval(250);
+    ListChangedTimer->setSingleShot(true);
+    connect(ListChangedTimer, &QTimer::timeout, this, &TfrmMain::NotesListChanged);
+
     FormCreate();
     FfrmAbfrage = std::make_unique<TfrmAbfrage>(FEnv.Dialogs.MessageBeep);
+    if (FEnv.PublishNotes) FNotesBus = std::make_unique<TNotesBus>(this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -202,6 +209,7 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::DialogOpened, this, FEnv.Failures, &TfrmMain::AllToBackground);
     ConnectGuarded(Note, &Tmemlet::DialogClosed, this, FEnv.Failures, &TfrmMain::RestoreOnTop);
     ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
+    ConnectGuarded(Note, &Tmemlet::VisibilityChanged, this, FEnv.Failures, &TfrmMain::ListChanged);
 }
 
 Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional<QString>& Text,
@@ -227,6 +235,7 @@ Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional
     note->ShowOrHide(r.Visible, isNew || Quietly);
     // A new note outlives a kill too, typed into or not.
     if (isNew) JournalSoon(note->Tag());
+    ListChanged();
     return note;
 }
 
@@ -308,6 +317,7 @@ void TfrmMain::NoteTextChanged(Tmemlet* Note) {
     if (QAction* sub = FindNoteMenu(Note->Tag())) SetMenuCaption(sub, Note->Caption());
     FNotesChanged = true;
     JournalSoon(Note->Tag());
+    ListChanged();
     // Ten seconds after the first change that is not yet saved, not after the last: typing on does not put
     // the save off.
     if (!Timer->isActive()) Timer->start();
@@ -358,6 +368,7 @@ void TfrmMain::RemoveNote(Tmemlet* Note) {
     if (QAction* sub = FindNoteMenu(Note->Tag())) pop->removeAction(sub);
     JournalSoon(Note->Tag(), true);
     it->release()->deleteLater();
+    ListChanged();
     FNotes.erase(it);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "ClosedNotes.h"
+#include "CommandLine.h"
 #include "Dialogs.h"
 #include "Inicon.h"
 #include "TrayIcon.h"
@@ -32,6 +33,7 @@ class Tmemlet;
 class TfrmAbfrage;
 class TSessionEnd;
 class TWindowBusServer;
+class TNotesBus;
 class TJournalWriter;
 struct TStoredNote;
 struct TMineNote;
@@ -45,6 +47,8 @@ struct TMainEnv {
     TShellApi Shell = TShellApi::Desktop();
     // Offer the window on the session bus, so that the installer can close it.
     bool PublishWindow = false;
+    // Offer the notes on the session bus (NotesBus.h): NewNote, List, Show, Hide, Toggle, Quit.
+    bool PublishNotes = false;
     // Save and end on SIGTERM and SIGHUP, and save on the session manager's request.
     bool WatchSessionEnd = false;
     // Keep what is typed in a journal beside the store within a second, for the next start to apply when this
@@ -146,6 +150,17 @@ public:
 
     const std::string& StoreFileName() const { return FEnv.StoreFileName; }
 
+    // What other programs ask of the running program: the command of a later start (CommandLine.h), and the
+    // session bus's calls (Unit1Outside.cpp).
+    TAnswer CarryOut(const TCommand& Command);
+    // A new note with Text, made as the tray's New makes one; its number as its caption shows it (its Tag
+    // less 100).
+    int NewNoteWithText(const QString& Text);
+    // Every note, in creation order: number (as NewNoteWithText gives it), visible, first line.
+    std::vector<TNoteLine> NoteLines() const;
+    // Hides every note when one is visible, and shows them all otherwise.
+    void ToggleAllNotes();
+
     // The store changed under the program (a sync tool wrote what another computer saved): the notes are
     // merged with it note by note and saved at once; conflict copies beside it are merged in and removed.
     // The watch on the store and its folder calls this a moment after a change; a note being typed into
@@ -155,6 +170,9 @@ public:
 signals:
     // The main form has closed: the program ends.
     void Closed();
+    // A note was made, closed, shown, hidden or typed into: what NoteLines gives may have changed. Sent at
+    // most every quarter of a second.
+    void NotesListChanged();
 
 private slots:
     // The session bus went away (its daemon ended: the session is ending or broken). The notes are saved and
@@ -265,6 +283,10 @@ private:
     // Watching for the end of the session, and the window offered on the session bus; only when FEnv asks.
     std::unique_ptr<TSessionEnd> FSessionEnd;
     std::unique_ptr<TWindowBusServer> FWindowBus;
+    std::unique_ptr<TNotesBus> FNotesBus;
+    // Gathers the changes that NotesListChanged announces.
+    QTimer* ListChangedTimer = nullptr;
+    void ListChanged();
 
     // The journal (Journal.h): its writer, the notes whose text is not in it yet, the notes closed since it
     // was last written, and for each note of the store last read or written its place and digest there.

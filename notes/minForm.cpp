@@ -455,6 +455,16 @@ int Tmemlet::HitTest(QPoint Pos) const {
     return NoteHitTest(Pos.x(), Pos.y(), width(), height(), FIsMinimized, HTCLIENT);
 }
 
+void Tmemlet::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    emit VisibilityChanged();
+}
+
+void Tmemlet::hideEvent(QHideEvent* Event) {
+    QWidget::hideEvent(Event);
+    emit VisibilityChanged();
+}
+
 void Tmemlet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), TColorToQColor(FColor));

@@ -174,9 +174,13 @@ signals:
     void CloseQuery(bool& CanClose);
     // The window was closed: the note is to go, its deletion left to whoever owns it.
     void Closed();
+    // The note was shown or hidden.
+    void VisibilityChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;

@@ -1,6 +1,8 @@
 // The note window's commands: editing, files, printing, font, colour, the default appearance, and closing.
 #include "minForm.h"
 
+#include "CommandLine.h"
+
 #include "Dialogs.h"
 #include "NoteText.h"
 #include "PrinterText.h"
@@ -103,11 +105,7 @@ void Tmemlet::ffnen1Click() {
     const auto name = FEnv.Dialogs.OpenFile(this, TextFileDialog("Open"));
     if (!name) return;
     // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
-    QString text = QString::fromStdString(DecodeText(ReadFileBytes(ApplyDefaultExt(*name, "txt", true))));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.remove(QChar(0));
-    memo->SetText(text);
+    memo->SetText(NoteTextOfBytes(ReadFileBytes(ApplyDefaultExt(*name, "txt", true))));
 }
 
 void Tmemlet::Speichern1Click() {

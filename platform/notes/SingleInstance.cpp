@@ -15,14 +15,25 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+QString FileKey(const std::string& FileName) {
+    const QFileInfo file(QString::fromStdString(FileName));
+    const QString folder = file.absoluteDir().canonicalPath();
+    const QString path =
+        folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
 namespace {
-constexpr char Answer[] = "OK";
-// A request is one short line; a peer that sends more is not one of ours.
-constexpr qint64 MaxRequest = 256;
+constexpr char AnswerOk[] = "OK";
+// A request or an answer is one line; it may carry a new note's text, or the list of the notes. A peer that
+// sends more is not one of ours.
+constexpr qint64 MaxLine = 64 * 1024 * 1024;
 
 // The socket's name is made from the user and the file's full path, so that copies of the program on other
 // files listen elsewhere. It lives in the kernel's abstract namespace, not in a folder: no file of it can be
@@ -30,14 +41,9 @@ constexpr qint64 MaxRequest = 256;
 // which program serves the file; the lock file beside the file only tells people and tools.
 QString ServerNameFor(const std::string& FileName) {
     const QFileInfo file(QString::fromStdString(FileName));
-    const QString folder = file.absoluteDir().canonicalPath();
-    const QString path =
-        folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
-    const QByteArray hash =
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QStringLiteral("memlets-%1-%2-%3")
         .arg(::geteuid())
-        .arg(file.completeBaseName().left(32), QString::fromLatin1(hash));
+        .arg(file.completeBaseName().left(32), FileKey(FileName));
 }
 
 // Whether the program at the other end of a local socket runs as this user.
@@ -84,13 +90,22 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
             FServer = nullptr;
         } else {
             const int left = std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed()));
-            if (Ask(Request, left)) return HandedOver;
+            if (Ask(Request, left) == Answered) return HandedOver;
         }
         if (waited.elapsed() >= TimeoutMs)
             throw Exception("Memlets already runs on " + FFileName + " but does not answer");
         // The running program is starting up or ending: try again.
         QThread::msleep(100);
     }
+}
+
+std::optional<QByteArray> TSingleInstance::AskRunning(const QByteArray& Request, int TimeoutMs) {
+    switch (Ask(Request, TimeoutMs)) {
+    case Answered: return FAnswer;
+    case NobodyListens: return std::nullopt;
+    case NoAnswer: break;
+    }
+    throw Exception("Memlets already runs on " + FFileName + " but does not answer");
 }
 
 bool TSingleInstance::LockedElsewhere() const {
@@ -134,32 +149,45 @@ void TSingleInstance::Serve(QLocalSocket* Peer) {
     connect(Peer, &QLocalSocket::readyRead, this, [this, peer] {
         if (!peer) return;
         if (!peer->canReadLine()) {
-            if (peer->bytesAvailable() > MaxRequest) peer->abort();
+            if (peer->bytesAvailable() > MaxLine) peer->abort();
             return;
         }
-        const QByteArray request = peer->readLine(MaxRequest).trimmed();
+        const QByteArray request = peer->readLine(MaxLine).trimmed();
+        FServingAnswer = AnswerOk;
         emit Requested(request);
+        const QByteArray answer = std::exchange(FServingAnswer, QByteArray(AnswerOk));
         // What Requested ran may have run an event loop of its own, in which the peer went away.
         if (!peer) return;
-        peer->write(QByteArray(Answer) + '\n');
+        peer->write(answer + '\n');
         peer->flush();
         peer->disconnectFromServer();
     });
 }
 
-bool TSingleInstance::Ask(const QByteArray& Request, int TimeoutMs) const {
+TSingleInstance::TAsked TSingleInstance::Ask(const QByteArray& Request, int TimeoutMs) {
     QElapsedTimer waited;
     waited.start();
     auto left = [&] { return std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed())); };
     QLocalSocket socket;
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(FServerName);
-    if (!socket.waitForConnected(left())) return false;
+    if (!socket.waitForConnected(left()))
+        return socket.error() == QLocalSocket::ServerNotFoundError ||
+                       socket.error() == QLocalSocket::ConnectionRefusedError
+                   ? NobodyListens
+                   : NoAnswer;
     // Only a program of this user may take the request, and answer it.
-    if (!SameUser(socket.socketDescriptor())) return false;
+    if (!SameUser(socket.socketDescriptor())) return NoAnswer;
     socket.write(Request + '\n');
-    if (!socket.waitForBytesWritten(left())) return false;
-    while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(left())) return false;
-    return socket.readLine(MaxRequest).trimmed() == Answer;
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(left())) return NoAnswer;
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > MaxLine) return NoAnswer;
+        if (!socket.waitForReadyRead(left())) return NoAnswer;
+    }
+    const QByteArray answer = socket.readLine(MaxLine).trimmed();
+    // An empty line is no answer: the running program went away while it served.
+    if (answer.isEmpty()) return NoAnswer;
+    FAnswer = answer;
+    return Answered;
 }

@@ -9,11 +9,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+
+// 16 hex digits that name the file: its full path, the links of its folder resolved, hashed. The same file
+// gives the same key in every program of the user.
+QString FileKey(const std::string& FileName);
 
 class TSingleInstance : public QObject {
     Q_OBJECT
@@ -30,8 +35,16 @@ public:
         HandedOver,
     };
     // Becomes the program for the file, or hands Request to the one that is, waiting for its answer at most
-    // TimeoutMs. Raises Exception when another program holds the file but does not answer.
+    // TimeoutMs (then in Answer()). Raises Exception when another program holds the file but does not answer.
     TStart Start(const QByteArray& Request, int TimeoutMs = 30000);
+    // Hands Request to the program that serves the file and gives its answer, without becoming that program
+    // when none does: null then. Raises Exception when one listens but does not answer within TimeoutMs.
+    std::optional<QByteArray> AskRunning(const QByteArray& Request, int TimeoutMs = 30000);
+    // The running program's answer to the request Start handed over.
+    const QByteArray& Answer() const { return FAnswer; }
+    // What the running program answers to the request it is serving now, from a slot of Requested; "OK" when
+    // no slot says otherwise. One line.
+    void SetAnswer(const QByteArray& Answer) { FServingAnswer = Answer; }
 
     const std::string& LockFileName() const { return FLockFileName; }
     // Where the running program listens for the file.
@@ -51,12 +64,15 @@ private:
     // The lock beside the file names a program on another computer.
     bool LockedElsewhere() const;
     void Serve(QLocalSocket* Peer);
-    // Hands Request over; true when the running program answered.
-    bool Ask(const QByteArray& Request, int TimeoutMs) const;
+    enum TAsked { Answered, NoAnswer, NobodyListens };
+    // Hands Request over; Answered puts the running program's answer into FAnswer.
+    TAsked Ask(const QByteArray& Request, int TimeoutMs);
 
     std::string FFileName;
     std::string FLockFileName;
     QString FServerName;
     std::unique_ptr<QLockFile> FLock;
     QLocalServer* FServer = nullptr;
+    QByteArray FAnswer;
+    QByteArray FServingAnswer;
 };
