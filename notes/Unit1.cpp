@@ -210,6 +210,9 @@ void TfrmMain::ConnectNote(Tmemlet* Note) {
     ConnectGuarded(Note, &Tmemlet::DialogClosed, this, FEnv.Failures, &TfrmMain::RestoreOnTop);
     ConnectGuarded(Note, &Tmemlet::Closed, this, FEnv.Failures, [this, Note] { RemoveNote(Note); });
     ConnectGuarded(Note, &Tmemlet::VisibilityChanged, this, FEnv.Failures, &TfrmMain::ListChanged);
+    // Ctrl+N: a new note, and the keyboard goes with it.
+    ConnectGuarded(Note, &Tmemlet::NewNoteRequested, this, FEnv.Failures,
+                   [this] { CreateNote(NewNoteRecord)->FocusText(); });
 }
 
 Tmemlet* TfrmMain::CreateNote(const std::string& RecordText, const std::optional<QString>& Text,

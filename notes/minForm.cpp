@@ -11,9 +11,12 @@
 #include "RichEdit.h"
 #include "uNoteRec.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +24,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGlyph& Glyph,
@@ -31,6 +36,34 @@ TSpeedButton* MakeButton(QWidget* Parent, const char* Name, int Left, const TGly
     b->SetGlyph(Glyph);
     b->SetHint(Hint);
     return b;
+}
+
+// A note as assistive technology sees it: a window named by its caption, whose description is the note's
+// whole text, folded or not, hidden or shown.
+class TNoteAccessible : public QAccessibleWidget {
+public:
+    explicit TNoteAccessible(Tmemlet* Note) : QAccessibleWidget(Note, QAccessible::Window) {}
+    QString text(QAccessible::Text Kind) const override {
+        if (Kind == QAccessible::Description) return static_cast<const Tmemlet*>(widget())->Text();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
+QAccessibleInterface* NoteAccessible(const QString&, QObject* Object) {
+    auto* note = qobject_cast<Tmemlet*>(Object);
+    return note ? new TNoteAccessible(note) : nullptr;
+}
+
+// The caption buttons' names for assistive technology, translated once.
+struct TButtonNames {
+    QString Hide = Tmemlet::tr("Hide");
+    QString Fold = Tmemlet::tr("Fold");
+    QString OnTop = Tmemlet::tr("Always on top");
+    QString Close = Tmemlet::tr("Close");
+};
+const TButtonNames& ButtonNames() {
+    static const TButtonNames names;
+    return names;
 }
 
 } // namespace
@@ -76,6 +109,10 @@ void Tmemlet::BuildContextMenu() {
     Schlieen1 = AddCommand(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
     pop->addAction(Beenden1);
     ConnectGuarded(pop, &QMenu::aboutToShow, this, FEnv.Failures, &Tmemlet::popPopup);
+    connect(pop, &QMenu::aboutToHide, this, [this] {
+        for (const TKeyedItem& keyed : std::exchange(FKeyed, {}))
+            keyed.Item->setText(keyed.Caption);
+    });
 }
 
 void Tmemlet::BuildTrayItems() {
@@ -125,7 +162,10 @@ void Tmemlet::FillTrayMenu(QMenu* Menu) const {
 Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     : QWidget(nullptr, DeskWindowFlags(true)), FTag(Number), FEnv(std::move(Env)) {
     setObjectName(QLatin1String(NoteObjectName));
-    setWindowTitle(QLatin1String(NoteObjectName));
+    // Tests and scripts tell a note's window by its role; its title is its caption (UpdateTitle).
+    setWindowRole(QLatin1String(NoteObjectName));
+    static const bool accessible = (QAccessible::installFactory(NoteAccessible), true);
+    (void)accessible;
     setMouseTracking(true);
     // A note is seldom the active window (a new one is shown without the focus); its button hints show all
     // the same while the pointer rests on a button.
@@ -152,6 +192,10 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, QStringLiteral("Minimize"));
     spTop = MakeButton(Panel2, "spTop", 20, iTop, QStringLiteral("Background"));
     spClose = MakeButton(Panel2, "spClose", 35, CloseGlyph, QStringLiteral("Close"));
+    spHide->setAccessibleName(ButtonNames().Hide);
+    spMinMax->setAccessibleName(ButtonNames().Fold);
+    spTop->setAccessibleName(ButtonNames().OnTop);
+    spClose->setAccessibleName(ButtonNames().Close);
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -170,6 +214,7 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     ConnectGuarded(memo, &TNoteText::TextChanged, this, FEnv.Failures, &Tmemlet::memoChange);
 
     FormCreate();
+    UpdateTitle();
     // A note is seldom drawn again: it keeps no copy of its pixels unless it is the active window, whose
     // text cursor blinks.
     DropPixelsWhenIdle(this, [this] { return !isActiveWindow(); });
@@ -400,11 +445,18 @@ void Tmemlet::Schlieen1Click() { HideNote(); }
 
 void Tmemlet::memoChange() {
     topLabel->setText(memo->FirstLine());
+    UpdateTitle();
     StripChanged();
     emit TextChanged();
 }
 
 QString Tmemlet::Caption() const { return topLabel->text(); }
+
+void Tmemlet::UpdateTitle() {
+    // A note whose first line is empty is still named in a task switcher.
+    const QString caption = Caption();
+    setWindowTitle(caption.trimmed().isEmpty() ? tr("Memlet Nr. %1").arg(FTag - 100) : caption);
+}
 QString Tmemlet::Text() const { return memo->Text(); }
 void Tmemlet::SetText(const QString& Text) { memo->SetText(Text); }
 
@@ -457,6 +509,9 @@ int Tmemlet::HitTest(QPoint Pos) const {
 
 void Tmemlet::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
+    // With assistive technology running, the caption buttons are the note's children from the start, where
+    // it finds them.
+    if (QAccessible::isActive()) MakeStrip();
     emit VisibilityChanged();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "Menus.h"
 #include "SpeedButton.h"
 #include "SysColors.h"
 
@@ -23,6 +24,7 @@ class QEnterEvent;
 class QLabel;
 class QMenu;
 class QMoveEvent;
+class QKeyEvent;
 class TNoteText;
 struct TNoteRecord;
 
@@ -155,6 +157,12 @@ public:
     // "Beenden": Close. Announces CloseRequested; the main form asks first unless the settings say not to.
     void Beenden1Click();
 
+    // The keyboard's focus goes into the text, made editable now if it was not yet.
+    void FocusText();
+    // Opens the text field's context menu where the text cursor is (Shift+F10, the Menu key), its first item
+    // chosen.
+    void OpenContextMenuByKeyboard();
+
     // The zone of a point of the window, relative to its top-left corner.
     int HitTest(QPoint Pos) const;
     void FormResize();
@@ -176,10 +184,13 @@ signals:
     void Closed();
     // The note was shown or hidden.
     void VisibilityChanged();
+    // Ctrl+N in the note: a new note, to type into.
+    void NewNoteRequested();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void hideEvent(QHideEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -198,6 +209,8 @@ private:
     // A command item of Menu, or of no menu yet when Menu is null.
     QAction* AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)());
     void FormClose();
+    // The window's title is the caption, so that task switchers and screen readers show the first line.
+    void UpdateTitle();
     // The on-top state with all its indicators: button symbol and hint, and the item's tick.
     void ApplyOnTop(bool OnTop);
     void UpdateSizeLimits();
@@ -263,6 +276,9 @@ private:
     // The tray submenu's state items "Visible" and "Minimized" (folded).
     QAction* VisibleItem;
     QAction* FoldedItem;
+    // The items the context menu gave an access key while it is open (AssignAccessKeys): those the tray
+    // submenu shows too get their caption back when it closes.
+    QList<TKeyedItem> FKeyed;
 
     // The frame's colour follows activation; a note that no window manager has activated is inactive.
     TColor FColor = clInactiveCaption;

@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -50,6 +51,11 @@ private:
 
 void Tmemlet::popPopup() {
     ContextMenu();
+    // Access keys where they are free. The items the tray submenu shows too have theirs only while this menu
+    // is open: the desktop's tray shows a caption's access key as it is.
+    for (QMenu* menu : {pop, Eigenschaften1->menu()})
+        for (const TKeyedItem& keyed : AssignAccessKeys(menu))
+            if (keyed.Item->associatedObjects().size() > 1) FKeyed.push_back(keyed);
     const bool hasText = !memo->Text().isEmpty();
     Einfgen1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     Ausschneiden1->setEnabled(hasText);
@@ -152,4 +158,48 @@ int Tmemlet::Ask(QDialog* Question) {
     question->setTransientParent(isVisible() ? windowHandle() : nullptr);
     const auto detach = qScopeGuard([question] { question->setTransientParent(nullptr); });
     return FEnv.Dialogs.Modal(Question);
+}
+
+void Tmemlet::FocusText() {
+    activateWindow();
+    memo->Field()->setFocus(Qt::OtherFocusReason);
+}
+
+void Tmemlet::OpenContextMenuByKeyboard() {
+    QPoint at = Panel3->mapToGlobal(QPoint(0, 0));
+    if (const TRichEdit* field = memo->MadeField())
+        at = field->viewport()->mapToGlobal(field->cursorRect().bottomLeft());
+    QMenu* menu = ContextMenu();
+    menu->popup(at);
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && item->isEnabled()) {
+            menu->setActiveAction(item);
+            break;
+        }
+}
+
+void Tmemlet::keyPressEvent(QKeyEvent* Event) {
+    // What the text field leaves comes here.
+    const QKeyCombination key = Event->keyCombination();
+    bool taken = true;
+    Guarded(FEnv.Failures, [&] {
+        if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_N))
+            emit NewNoteRequested();
+        else if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_W))
+            Beenden1Click();
+        else if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_P))
+            Drucken1Click();
+        else if (key == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10) || key.key() == Qt::Key_Menu)
+            OpenContextMenuByKeyboard();
+        else if (key == QKeyCombination(Qt::Key_Escape) && memo->isAncestorOf(focusWidget())) {
+            // Out of the text, onto the caption buttons: Space presses one, Tab goes on to the next.
+            MakeStrip();
+            spHide->setFocus(Qt::ShortcutFocusReason);
+        } else
+            taken = false;
+    });
+    if (taken)
+        Event->accept();
+    else
+        QWidget::keyPressEvent(Event);
 }

@@ -1,6 +1,9 @@
 // Menu items: building a menu, the number an item carries, and captions shown as they are.
 #pragma once
 
+#include <QList>
+#include <QString>
+
 class QAction;
 class QMenu;
 
@@ -12,8 +15,17 @@ QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption);
 void SetTag(QAction* Item, int Tag);
 int Tag(const QAction* Item);
 
-class QString;
-
 // Menu captions shown as they are: an "&" in a note's first line is text, not an access key.
 void SetMenuCaption(QAction* Item, const QString& Caption);
 QString MenuCaption(const QAction* Item);
+
+// Gives every item of Menu that has no access key one, where one is free: the first letter of one of its
+// words, else another of its letters, that no other item of the menu has. The items given one, with their
+// captions as they were.
+struct TKeyedItem {
+    QAction* Item;
+    QString Caption;
+};
+QList<TKeyedItem> AssignAccessKeys(QMenu* Menu);
+// The letter that is Caption's access key ("&Open" gives 'o'), or a null character.
+QChar AccessKey(const QString& Caption);

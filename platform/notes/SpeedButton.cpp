@@ -6,7 +6,8 @@
 
 TSpeedButton::TSpeedButton(QWidget* Parent) : QAbstractButton(Parent) {
     setFixedSize(10, 10);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard, never by a click: a click leaves the focus in the text it was in.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TSpeedButton::SetGlyph(const TGlyph& Glyph) {
@@ -34,6 +35,14 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
     if (!down) {
         p.fillRect(1, h - 2, w - 2, 1, shadow);
         p.fillRect(w - 2, 1, 1, h - 2, shadow);
+    }
+    // The keyboard's focus: a frame in the highlight colour around the face.
+    if (hasFocus()) {
+        const QColor focus = TColorToQColor(clHighlight);
+        p.fillRect(0, 0, w, 1, focus);
+        p.fillRect(0, h - 1, w, 1, focus);
+        p.fillRect(0, 0, 1, h, focus);
+        p.fillRect(w - 1, 0, 1, h, focus);
     }
     const int ox = (w - 7) / 2 + (down ? 1 : 0);
     const int oy = (h - 7) / 2 + (down ? 1 : 0);

@@ -22,7 +22,8 @@ constexpr TGlyph GlyphFromPixels(std::initializer_list<std::pair<int, int>> Pixe
     return g;
 }
 
-// TSpeedButton: a caption-strip button that never takes the focus.
+// TSpeedButton: a caption-strip button; the keyboard reaches it (Tab, Space), a click leaves the focus where
+// it was.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -151,8 +151,7 @@ TXWindow WindowInfo(const QString& Id) {
 // The mapped note windows.
 QList<TXWindow> ShownNotes() {
     QList<TXWindow> shown;
-    for (const QString& id :
-         RunTool("xdotool", {"search", "--name", "^memlet$"}).split('\n', Qt::SkipEmptyParts))
+    for (const QString& id : WindowsOfRole("^memlet$"))
         if (const TXWindow w = WindowInfo(id); w.Viewable) shown << w;
     return shown;
 }

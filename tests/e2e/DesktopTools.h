@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -33,10 +34,41 @@ struct TWindow {
     QRect Geometry;
 };
 
-// The visible windows whose title matches Pattern; with Field "--class", whose class does.
+// The role of the X window Id (WM_WINDOW_ROLE): "memlet" for a note, whose title is its caption. Display: an
+// X display other than DISPLAY.
+[[maybe_unused]] QString WindowRole(const QString& Id, const QString& Display = {}) {
+    QStringList args;
+    if (!Display.isEmpty()) args << "-display" << Display;
+    const QString said = RunTool("xprop", args << "-id" << Id << "WM_WINDOW_ROLE");
+    const qsizetype quote = said.indexOf('"');
+    return quote < 0 ? QString() : said.mid(quote + 1).chopped(1);
+}
+
+// The windows of the program (those of class Memlets), mapped or not, whose role matches Pattern.
+[[maybe_unused]] QStringList WindowsOfRole(const QString& Pattern, const QStringList& Search = {},
+                                           const QString& Display = {}) {
+    QStringList found;
+    QProcess xdotool;
+    if (!Display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", Display);
+        xdotool.setProcessEnvironment(env);
+    }
+    xdotool.start("xdotool", QStringList{"search"} + Search + QStringList{"--class", "^Memlets$"});
+    xdotool.waitForFinished(10000);
+    const QRegularExpression role(Pattern);
+    for (const QString& id :
+         QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (role.match(WindowRole(id, Display)).hasMatch()) found << id;
+    return found;
+}
+
+// The visible windows whose title matches Pattern; with Field "--class", whose class does; with "--role",
+// the program's windows whose role does (a note's is "memlet").
 [[maybe_unused]] QList<TWindow> Windows(const QString& Pattern, const QString& Field = "--name") {
     QList<TWindow> found;
-    const QString ids = RunTool("xdotool", {"search", "--onlyvisible", Field, Pattern});
+    const QString ids = Field == "--role" ? WindowsOfRole(Pattern, {"--onlyvisible"}).join('\n')
+                                          : RunTool("xdotool", {"search", "--onlyvisible", Field, Pattern});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         QMap<QString, int> v;
         for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {

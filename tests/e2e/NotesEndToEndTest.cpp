@@ -170,7 +170,7 @@ TEST_F(NotesEndToEnd, ANoteOfOneHugeLineCostsTheStartLittle) {
     WriteStore(store);
     Launch();
     ASSERT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 20000))
+        "^memlet$", [](QSize) { return true; }, 20000, "--role"))
         << "the note never showed";
     EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
     ASSERT_TRUE(Process.waitForFinished(10000));
@@ -300,7 +300,7 @@ TEST_F(NotesEndToEnd, TypingIsKeptTwoSecondsAfterItWasTypedHoweverTheProgramEnds
                 Launch();
             }
             const auto note = WaitForWindow(
-                "^memlet$", [](QSize) { return true; }, 10000);
+                "^memlet$", [](QSize) { return true; }, 10000, "--role");
             ASSERT_TRUE(note);
             Click(note->Geometry.topLeft() + QPoint(100, 60), 1);
             RunTool("xdotool", {"type", "--delay", "20", QString::fromLatin1(typed)});
@@ -488,7 +488,7 @@ TEST_F(NotesEndToEnd, TrayIconDoubleClickMakesANoteAndRightClickOpensTheMenu) {
 
     Click(icon->Geometry.center(), 1, 2);
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000);
+        "^memlet$", [](QSize) { return true; }, 10000, "--role");
     ASSERT_TRUE(note) << "a double click made no note";
     EXPECT_EQ(note->Geometry, QRect(23, 17, 198, 115));
 
@@ -525,7 +525,7 @@ TEST_F(NotesEndToEnd, WithoutATrayAStandInServesUntilATrayAppearsAndAgainOnceItG
 
     Click(standIn->Geometry.center(), 1, 2);
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000);
+        "^memlet$", [](QSize) { return true; }, 10000, "--role");
     ASSERT_TRUE(note) << "a double click on the stand-in made no note";
     EXPECT_EQ(note->Geometry.topLeft(), QPoint(23, 17));
 
@@ -544,7 +544,7 @@ TEST_F(NotesEndToEnd, TypedTextIsSavedWithinTenSecondsAndIdleWritesNothing) {
     WriteStore("\b" + kRecA + "\r\nfirst\r\n");
     Launch();
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000);
+        "^memlet$", [](QSize) { return true; }, 10000, "--role");
     ASSERT_TRUE(note);
     const QPoint inText = note->Geometry.topLeft() + QPoint(100, 60);
     Click(inText, 1);
@@ -580,7 +580,7 @@ TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
     WriteStore("\b" + kRecA + "\r\nidle\r\n");
     Launch();
     ASSERT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000));
+        "^memlet$", [](QSize) { return true; }, 10000, "--role"));
     ASSERT_TRUE(DockedIcon());
     RoundTrip();
     QThread::msleep(1000);
@@ -611,7 +611,7 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
     ASSERT_GE(newId, 0) << layout.toStdString();
     TStatusNotifierTray::Click(item, newId);
     EXPECT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000))
+        "^memlet$", [](QSize) { return true; }, 10000, "--role"))
         << "New from the tray's menu made no note";
 
     CloseProgram();
@@ -627,7 +627,7 @@ TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
     WriteStore("\b" + big + "\r\ncovers the middle\r\n");
     Launch();
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000);
+        "^memlet$", [](QSize) { return true; }, 10000, "--role");
     ASSERT_TRUE(note);
     const QString item = TStatusNotifierTray::Item();
     QString layout;
@@ -659,7 +659,7 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     WriteStore("\b" + kRecA + "\r\n\b" + kRecB + "\r\nkept\r\n");
     Launch();
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000);
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 10000, "--role");
     ASSERT_TRUE(note);
     const QString item = TStatusNotifierTray::Item();
     QString layout;
@@ -702,7 +702,8 @@ TEST_F(NotesEndToEnd, ClosingANoteFromTheTrayWhileItsFontDialogIsOpen) {
     ASSERT_GE(closeId, 0) << layout.toStdString();
     TStatusNotifierTray::Click(item, closeId);
     EXPECT_TRUE(WaitFor([] { return Windows("^Font$").isEmpty(); }, 10000)) << "the dialog stayed";
-    EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 1; }, 10000)) << "the note stayed";
+    EXPECT_TRUE(WaitFor([] { return Windows("^memlet$", "--role").size() == 1; }, 10000))
+        << "the note stayed";
     EXPECT_EQ(Process.state(), QProcess::Running);
 
     CloseProgram();
@@ -714,7 +715,7 @@ TEST_F(NotesEndToEnd, ANoteOffTheScreenComesBackOntoIt) {
     WriteStore("\b30002000" + kRecA.mid(8) + "\r\nfar away\r\n");
     Launch();
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000);
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000, "--role");
     ASSERT_TRUE(note) << "no note appeared";
     EXPECT_EQ(note->Geometry, QRect(826, 653, 198, 115));
     ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
@@ -735,7 +736,7 @@ TEST_F(NotesEndToEnd, ACoveredNoteShowsTheSameOnceUncovered) {
     WriteStore("\b" + kRecA + "\r\nfirst line\r\nsecond line\r\n\b" + kRecB + "\r\nanother note\r\n");
     Launch();
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000);
+        "^memlet$", [](QSize s) { return s == QSize(198, 115); }, 15000, "--role");
     ASSERT_TRUE(note) << "no note appeared";
     RoundTrip();
     QThread::msleep(300);
@@ -774,7 +775,7 @@ TEST_F(NotesEndToEnd, InstalledWhereItCannotWriteItKeepsItsFilesInTheXdgFolders)
     WriteStore("\b" + kRecA + "\nkept at home\n");
     Launch();
     ASSERT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 15000))
+        "^memlet$", [](QSize) { return true; }, 15000, "--role"))
         << "the note was not read";
     CloseProgram();
     EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nkept at home\r\n");
@@ -808,11 +809,12 @@ TEST_F(NotesEndToEnd, ASecondStartOnTheSameStoreAsksTheRunningOneForANewNote) {
         Process.start();
         ASSERT_TRUE(Process.waitForStarted(5000));
         ASSERT_TRUE(WaitForWindow(
-            "^memlet$", [](QSize) { return true; }, 15000))
+            "^memlet$", [](QSize) { return true; }, 15000, "--role"))
             << "the first start shows no note";
 
         EXPECT_EQ(RunToEnd(Program, env), 0);
-        EXPECT_TRUE(WaitFor([] { return Windows("^memlet$").size() == 2; }, 10000)) << "no new note was made";
+        EXPECT_TRUE(WaitFor([] { return Windows("^memlet$", "--role").size() == 2; }, 10000))
+            << "no new note was made";
         EXPECT_EQ(Process.state(), QProcess::Running);
 
         ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);

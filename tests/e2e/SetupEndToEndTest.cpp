@@ -104,7 +104,7 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
     Notes.start(Root + "/old/Memlets/Memlets", {});
     ASSERT_TRUE(WaitFor([] { return FindWindow(kNotes, kTitle); }, 15000));
     const auto note = WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000);
+        "^memlet$", [](QSize) { return true; }, 10000, "--role");
     ASSERT_TRUE(note);
     Click(note->Geometry.topLeft() + QPoint(100, 60), 1);
     RunTool("xdotool", {"type", "--delay", "10", "unsaved words"});

@@ -131,9 +131,9 @@ protected:
 
     // The side's note window at Place.
     std::optional<TWindow> NoteAt(TSide S, QPoint Place) {
-        const QString ids = Xdo(S, {"search", "--onlyvisible", "--pid", QString::number(Of(S).processId()),
-                                    "--name", "^memlet$"});
-        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList ids = WindowsOfRole(
+            "^memlet$", {"--onlyvisible", "--pid", QString::number(Of(S).processId())}, DisplayOf(S));
+        for (const QString& id : ids) {
             QMap<QString, int> v;
             for (const QString& line : Xdo(S, {"getwindowgeometry", "--shell", id}).split('\n')) {
                 const auto kv = line.split('=');
