@@ -47,13 +47,24 @@ QString FindServerProgram(const QString& Service, const QStringList& Dirs) {
     return {};
 }
 
-QStringList DefaultServerProgramDirs() {
+const char* const kHelperDirFromProgramDir = MEMLETS_HELPER_DIR_FROM_BIN;
+
+QStringList ServerProgramDirsFor(const QString& ProgramDir, const QString& PathValue) {
     QStringList dirs;
-    if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath();
+    if (!ProgramDir.isEmpty()) {
+        dirs << ProgramDir;
+        dirs << QDir::cleanPath(ProgramDir + u'/' + QLatin1String(kHelperDirFromProgramDir));
+    }
     // An empty or relative entry would mean the current folder, which is no place to start a server from.
-    for (const QString& entry : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+    for (const QString& entry : PathValue.split(u':', Qt::SkipEmptyParts))
         if (QDir::isAbsolutePath(entry)) dirs << entry;
     return dirs;
+}
+
+QStringList DefaultServerProgramDirs() {
+    return ServerProgramDirsFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                             : QString(),
+                                qEnvironmentVariable("PATH"));
 }
 
 TDdeClientConv::TDdeClientConv(QObject* Owner) : QObject(Owner) {}

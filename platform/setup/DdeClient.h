@@ -27,7 +27,16 @@ inline constexpr int kDdeAnswerMs = 10000;
 // regard to case (an exact match first within one folder) and which may be run. Empty when there is none.
 QString FindServerProgram(const QString& Service, const QStringList& Dirs);
 
-// Where a server program is looked for: beside the running program, then on PATH (absolute entries only).
+// The folder of the installed helper programs, relative to the folder of the installed programs
+// ("../libexec/memlets" as usually installed).
+extern const char* const kHelperDirFromProgramDir;
+
+// Where a server program is looked for by a program in ProgramDir with the search path PathValue: beside the
+// program (as in a build), then in the helpers' folder of the installation the program belongs to, then on
+// the search path (absolute entries only).
+QStringList ServerProgramDirsFor(const QString& ProgramDir, const QString& PathValue);
+
+// The same for the running program and its PATH.
 QStringList DefaultServerProgramDirs();
 
 // TDdeClientConv: the client side of one conversation ("Conv").

@@ -27,10 +27,8 @@ protected:
         qputenv("HOME", (Root + "/home").toUtf8());
         qputenv("XDG_CONFIG_HOME", (Root + "/home/.config").toUtf8());
         qputenv("XDG_DATA_HOME", (Root + "/home/.local/share").toUtf8());
-        for (const char* d : {"home/.config", "home/.local/share", "ship", "old/Memlets"})
+        for (const char* d : {"home/.config", "home/.local/share", "ship/bin", "old/Memlets", "no-programs"})
             QDir(Root).mkpath(d);
-        for (const char* p : {"Memlets", "MemletsSetup", "progman"})
-            Ship(p, Root + "/ship/" + p);
     }
     void TearDown() override {
         for (QProcess* p : {&Setup, &Notes}) {
@@ -43,6 +41,15 @@ protected:
         RunTool("pkill", {"-f", Root + "/"});
     }
 
+    // The programs as they ship: side by side as in a build, or progman in the helpers' folder as installed.
+    void ShipPrograms(bool Installed) {
+        for (const char* p : {"Memlets", "MemletsSetup"})
+            Ship(p, Root + "/ship/bin/" + p);
+        const QString helpers = Installed ? QDir::cleanPath(Root + "/ship/bin/" + MEMLETS_HELPER_DIR_FROM_BIN)
+                                          : Root + "/ship/bin";
+        QDir().mkpath(helpers);
+        Ship("progman", helpers + "/progman");
+    }
     static void Ship(const QString& Program, const QString& To) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(MEMLETS_BIN_DIR "/") + Program, To));
         QFile::setPermissions(To, QFile::permissions(To) | QFileDevice::ExeOwner);
@@ -67,8 +74,10 @@ protected:
         Setup.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MEMLETS_SETUP_DRIVES", Drives);
+        // No progman of this machine's may stand in for the one shipped.
+        env.insert("PATH", Root + "/no-programs");
         Setup.setProcessEnvironment(env);
-        Setup.start(Root + "/ship/MemletsSetup", {});
+        Setup.start(Root + "/ship/bin/MemletsSetup", {});
         ASSERT_TRUE(Setup.waitForStarted(5000));
         Form1 = WaitForWindow(
             "^Memlets Setup$", [](QSize) { return true; }, 15000);
@@ -97,7 +106,11 @@ protected:
 };
 } // namespace
 
-TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
+// Whether the programs are shipped as installed (progman in the helpers' folder) or side by side.
+class SetupInstall : public SetupEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SetupInstall, ClosesTheRunningNotesCopiesRegistersAndStarts) {
+    ShipPrograms(GetParam());
     // An earlier copy runs, and the user has just typed into its note.
     Ship("Memlets", Root + "/old/Memlets/Memlets");
     Write(Root + "/old/Memlets/Memlets.dat", "\b" + kRec + "\r\nold note\r\n");
@@ -127,7 +140,7 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
 
     struct stat src {
     }, dst{};
-    ASSERT_EQ(::stat(QString(Root + "/ship/Memlets").toUtf8().constData(), &src), 0);
+    ASSERT_EQ(::stat(QString(Root + "/ship/bin/Memlets").toUtf8().constData(), &src), 0);
     ASSERT_EQ(::stat(QString(target + "/Memlets").toUtf8().constData(), &dst), 0);
     EXPECT_EQ(dst.st_mtim.tv_sec, src.st_mtim.tv_sec);
     EXPECT_EQ(dst.st_mtim.tv_nsec, src.st_mtim.tv_nsec);
@@ -142,7 +155,12 @@ TEST_F(SetupEndToEnd, InstallClosesTheRunningNotesCopiesRegistersAndStarts) {
         << "the installed program did not start";
 }
 
+INSTANTIATE_TEST_SUITE_P(Layouts, SetupInstall, ::testing::Values(true, false), [](const auto& Info) {
+    return std::string(Info.param ? "Installed" : "SideBySide");
+});
+
 TEST_F(SetupEndToEnd, UninstallRemovesFilesFolderAndEntryButKeepsTheUsersOwnFile) {
+    ShipPrograms(true);
     for (bool ownFile : {false, true}) {
         SCOPED_TRACE(ownFile ? "with a file of the user's own" : "program files only");
         const QString folder = Root + (ownFile ? "/home/kept/Memlets" : "/home/gone/Memlets");

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 // What a conversation saw; it outlives the conversation, which TProgMan destroys.
@@ -307,6 +309,47 @@ TEST_F(ProgManFindServerProgramTest, NothingForNoFoldersOrANameThatIsAPath) {
     EXPECT_EQ(FindServerProgram("sub/progman", {bin}), QString());
     EXPECT_EQ(FindServerProgram("../bin/progman", {bin}), QString());
     EXPECT_EQ(FindServerProgram("", {bin}), QString());
+}
+
+// Installed (the package, `cmake --install`) the installer lies in bin/ and progman in the helpers' folder;
+// in a build both lie side by side. Either way the installer's own progman comes before one on the search
+// path, which may be another program of that name.
+TEST_F(ProgManFindServerProgramTest, FindsTheProgmanOfItsOwnInstallationBeforeThePath) {
+    enum TPlace { Beside, Helpers, OnPath };
+    struct TCase {
+        const char* Name;
+        std::vector<TPlace> Progmans;
+        std::optional<TPlace> Found;
+    };
+    const TCase cases[] = {
+        {"installed", {Helpers, OnPath}, Helpers},
+        {"a build", {Beside, Helpers, OnPath}, Beside},
+        {"only on the path", {OnPath}, OnPath},
+        {"nowhere", {}, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        const QString bin = root.filePath("usr/bin");
+        const QString folders[] = {bin, QDir::cleanPath(bin + "/" + kHelperDirFromProgramDir),
+                                   root.filePath("elsewhere/bin")};
+        for (const QString& folder : folders)
+            QDir().mkpath(folder);
+        ASSERT_TRUE(folders[Helpers].startsWith(root.path() + "/")) << folders[Helpers].toStdString();
+        for (TPlace p : c.Progmans)
+            File(folders[p], "progman");
+        // A relative or empty entry of the search path is taken from the current folder: never looked in.
+        QDir().mkpath(root.filePath("relative/bin"));
+        File(root.filePath("relative/bin"), "progman");
+        File(root.path(), "progman");
+        const QString before = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(root.path()));
+        const QString found =
+            FindServerProgram("PROGMAN", ServerProgramDirsFor(bin, "relative/bin::" + folders[OnPath]));
+        QDir::setCurrent(before);
+        EXPECT_EQ(found.toStdString(),
+                  c.Found ? QDir(folders[*c.Found]).filePath("progman").toStdString() : std::string());
+    }
 }
 
 // ---- bus names --------------------------------------------------------------------------------------------
