@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     const QCommandLineOption storeOption(
         QStringLiteral("store"),
-        QStringLiteral("Keeps the notes in FOLDER/Memlets.dat, the settings beside."),
-        QStringLiteral("FOLDER"));
+        QCoreApplication::translate("main", "Keeps the notes in FOLDER/Memlets.dat, the settings beside."),
+        QCoreApplication::translate("main", "FOLDER"));
     options.addOption(storeOption);
     if (!options.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "Memlets: %s\n", qPrintable(options.errorText()));

@@ -192,7 +192,7 @@ private:
     // The items of the note's tray submenu, made with the note.
     void BuildTrayItems();
     // A command item of Menu, or of no menu yet when Menu is null.
-    QAction* AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)());
+    QAction* AddCommand(QMenu* Menu, const char* Name, const QString& Caption, void (Tmemlet::*Handler)());
     void FormClose();
     // The on-top state with all its indicators: button symbol and hint, and the item's tick.
     void ApplyOnTop(bool OnTop);

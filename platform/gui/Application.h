@@ -25,6 +25,7 @@ struct TFailureBox {
 
 class TApplication : public QApplication {
 public:
+    // Loads the translations of the system locale's language (Translations.h).
     TApplication(int& argc, char** argv, TFailureBox Failures);
     // A failure that reaches the event loop is shown, and the program goes on.
     bool notify(QObject* Receiver, QEvent* Event) override;

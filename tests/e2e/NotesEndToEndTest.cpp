@@ -617,6 +617,66 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
     CloseProgram();
 }
 
+// The program speaks the language of the system locale as LANG names it, with no LC_ALL, LC_MESSAGES or
+// LANGUAGE over it, also where that locale is not generated on the system: the tray menu and a note's submenu
+// in German under de_DE.UTF-8, in the program's own texts under C. It finds its translation beside itself (a
+// build) or in the data folders (a copy MemletsSetup installed, where only the package brought translations).
+TEST_F(NotesEndToEnd, SpeaksTheLanguageOfTheSystemLocale) {
+    if (!SniTray.Start()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    const QStringList german = {"Neu",     "Alle ausblenden", "Alle einblenden",      "Zuletzt geschlossen",
+                                "Beenden", "Sichtbar",        "Immer im Vordergrund", "Minimiert",
+                                "Drucken", "Schließen"};
+    const QStringList english = {"New",     "All hidden",    "All visible", "Recently closed", "Exit",
+                                 "Visible", "Always on top", "Minimized",   "Print",           "Close"};
+    const QString beside = Dir.filePath("translations");
+    const QString data = Dir.filePath("share");
+    const struct {
+        const char* Name;
+        const char* Lang;
+        QString Folder;
+        const QStringList& Captions;
+        const QStringList& NotCaptions;
+    } cases[] = {
+        {"German, translated beside the program", "de_DE.UTF-8", beside, german, english},
+        {"German, translated in the data folders", "de_DE.UTF-8", data + "/memlets/translations", german,
+         english},
+        {"C", "C", beside, english, german},
+    };
+    QString previous;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(beside).removeRecursively();
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.Folder));
+        ASSERT_TRUE(QFile::copy(MEMLETS_BIN_DIR "/translations/memlets_de.qm", c.Folder + "/memlets_de.qm"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(name);
+        env.insert("LANG", c.Lang);
+        // The data folders are the test's alone: a package installed on this computer does not answer.
+        env.insert("XDG_DATA_DIRS", data);
+        Process.setProcessEnvironment(env);
+        WriteStore("\b" + kRecA + "\r\n\r\n");
+        Launch();
+        QString item;
+        ASSERT_TRUE(WaitFor(
+            [&] { return !(item = TStatusNotifierTray::Item()).isEmpty() && item != previous; }, 20000))
+            << "the icon never registered with the tray";
+        previous = item;
+        QString layout;
+        // The note's submenu, under the note's caption in every language.
+        EXPECT_TRUE(WaitFor(
+            [&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"Memlet Nr. 1\""); },
+            10000));
+        for (const QString& caption : c.Captions)
+            EXPECT_TRUE(layout.contains('"' + caption + '"')) << caption.toStdString() << "\n"
+                                                              << layout.toStdString();
+        for (const QString& caption : c.NotCaptions)
+            EXPECT_FALSE(layout.contains('"' + caption + '"')) << caption.toStdString();
+        CloseProgram();
+    }
+}
+
 // An error box (here: printing with no printer) opens above an always-on-top note that covers the middle of
 // the screen; behind it, the modal box would leave the program looking hung.
 TEST_F(NotesEndToEnd, AnErrorBoxOpensAboveAnAlwaysOnTopNote) {
