@@ -656,7 +656,7 @@ TEST_F(NotesEndToEnd, SpeaksTheLanguageOfTheSystemLocale) {
         // The data folders are the test's alone: a package installed on this computer does not answer.
         env.insert("XDG_DATA_DIRS", data);
         Process.setProcessEnvironment(env);
-        WriteStore("\b" + kRecA + "\r\n\r\n");
+        WriteStore("\b" + kRecA + "\r\nshopping\r\n");
         Launch();
         QString item;
         ASSERT_TRUE(WaitFor(
@@ -664,10 +664,10 @@ TEST_F(NotesEndToEnd, SpeaksTheLanguageOfTheSystemLocale) {
             << "the icon never registered with the tray";
         previous = item;
         QString layout;
-        // The note's submenu, under the note's caption in every language.
-        EXPECT_TRUE(WaitFor(
-            [&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"Memlet Nr. 1\""); },
-            10000));
+        // The note's submenu, under the note's first line.
+        EXPECT_TRUE(
+            WaitFor([&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"shopping\""); },
+                    10000));
         for (const QString& caption : c.Captions)
             EXPECT_TRUE(layout.contains('"' + caption + '"')) << caption.toStdString() << "\n"
                                                               << layout.toStdString();
