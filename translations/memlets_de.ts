@@ -341,7 +341,7 @@
     </message>
     <message>
         <source>&amp;Hide only</source>
-        <translation>Nur &amp;ausblenden</translation>
+        <translation>&amp;Ausblenden</translation>
     </message>
 </context>
 <context>

@@ -98,7 +98,7 @@ TEST_F(TranslatedTextsTest, TheCloseQuestion) {
               "Alle Daten dieses Memlets werden gelöscht. Wollen Sie das wirklich?");
     EXPECT_EQ(Child<QPushButton>(question, "BitBtn1")->text(), "&Ja");
     EXPECT_EQ(Child<QPushButton>(question, "BitBtn2")->text(), "&Nein");
-    EXPECT_EQ(Child<QPushButton>(question, "BitBtn3")->text(), "Nur &ausblenden");
+    EXPECT_EQ(Child<QPushButton>(question, "BitBtn3")->text(), "&Ausblenden");
 }
 
 TEST_F(TranslatedTextsTest, TheFileAndFontDialogs) {
