@@ -430,16 +430,28 @@ TEST_F(NotesEndToEnd, AStoreInAFolderOfTheUsersChoice) {
 
 TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
     QTemporaryDir runtime;
+    // Said before the program has its application object, in the user's language all the same.
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("translations")));
+    ASSERT_TRUE(QFile::copy(MEMLETS_BIN_DIR "/translations/memlets_de.qm",
+                            Dir.filePath("translations/memlets_de.qm")));
     const struct {
         const char* Name;
         const char* Display;
-    } cases[] = {{"no display named", nullptr}, {"an X display nobody serves", ":64999"}};
+        const char* Lang;
+        const char* Says;
+    } cases[] = {
+        {"no display named", nullptr, "C", "no display to show the windows on: DISPLAY is not set"},
+        {"an X display nobody serves", ":64999", "C", "no X server answers at DISPLAY=:64999"},
+        {"in German", ":64999", "de_DE.UTF-8", "kein X-Server antwortet unter DISPLAY=:64999"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "LC_ALL",
+                                 "LC_MESSAGES", "LANGUAGE"})
             env.remove(name);
         if (c.Display) env.insert("DISPLAY", c.Display);
+        env.insert("LANG", c.Lang);
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         QProcess p;
         p.setProcessEnvironment(env);
@@ -450,6 +462,7 @@ TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
         const QByteArray said = p.readAllStandardError();
         EXPECT_TRUE(said.startsWith("Memlets: ") && said.count('\n') == 1 && said.endsWith(".\n"))
             << said.toStdString();
+        EXPECT_TRUE(said.contains(c.Says)) << said.toStdString();
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
         EXPECT_FALSE(QFile::exists(Store));
     }
