@@ -11,7 +11,10 @@
 #include <memory>
 
 namespace {
-QString Tr(const char* Text) { return QCoreApplication::translate("CommandLine", Text); }
+// The context of the command line's texts.
+class TCommandLineText {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 // The options of QGuiApplication and QApplication, which take them out of the arguments themselves. Qt
 // accepts each with one dash or two; those with a value take the next argument.
@@ -68,38 +71,47 @@ QStringList WithoutToolkitOptions(const QStringList& Arguments) {
 
 // The options, made afresh for each use: their texts are translated when they are made.
 struct TOptions {
-    QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")}, Tr("Shows this help and ends.")};
+    QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
+                            TCommandLineText::tr("Shows this help and ends.")};
     QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")},
-                               Tr("Shows the version and ends.")};
+                               TCommandLineText::tr("Shows the version and ends.")};
     QCommandLineOption New{
         QStringLiteral("new"),
-        Tr("Makes a new note with TEXT (the words that follow, joined by spaces; - reads it "
-           "from the standard input); without TEXT an empty one.")};
+        TCommandLineText::tr(
+            "Makes a new note with TEXT (the words that follow, joined by spaces; - reads it "
+            "from the standard input); without TEXT an empty one.")};
     QCommandLineOption NewFromFile{QStringLiteral("new-from-file"),
-                                   Tr("Makes a new note with the text of FILE."), Tr("FILE")};
-    QCommandLineOption Show{QStringLiteral("show"), Tr("Shows all notes.")};
-    QCommandLineOption Hide{QStringLiteral("hide"), Tr("Hides all notes.")};
-    QCommandLineOption Toggle{QStringLiteral("toggle"),
-                              Tr("Hides all notes when any is visible, and shows them all otherwise.")};
+                                   TCommandLineText::tr("Makes a new note with the text of FILE."),
+                                   TCommandLineText::tr("FILE")};
+    QCommandLineOption Show{QStringLiteral("show"), TCommandLineText::tr("Shows all notes.")};
+    QCommandLineOption Hide{QStringLiteral("hide"), TCommandLineText::tr("Hides all notes.")};
+    QCommandLineOption Toggle{
+        QStringLiteral("toggle"),
+        TCommandLineText::tr("Hides all notes when any is visible, and shows them all otherwise.")};
     QCommandLineOption List{
         QStringLiteral("list"),
-        Tr("Lists the notes, one a line: number, visible or hidden, first line, separated "
-           "by tabs.")};
-    QCommandLineOption Quit{QStringLiteral("quit"), Tr("Saves the notes and ends the running Memlets.")};
-    QCommandLineOption Store{QStringLiteral("store"),
-                             Tr("Keeps the notes in FOLDER/Memlets.dat, the settings beside."), Tr("FOLDER")};
-    QCommandLineOption BusName{QStringLiteral("bus-name"),
-                               Tr("Prints the session bus name of the Memlets on the store.")};
+        TCommandLineText::tr("Lists the notes, one a line: number, visible or hidden, first line, separated "
+                             "by tabs.")};
+    QCommandLineOption Quit{QStringLiteral("quit"),
+                            TCommandLineText::tr("Saves the notes and ends the running Memlets.")};
+    QCommandLineOption Store{
+        QStringLiteral("store"),
+        TCommandLineText::tr("Keeps the notes in FOLDER/Memlets.dat, the settings beside."),
+        TCommandLineText::tr("FOLDER")};
+    QCommandLineOption BusName{
+        QStringLiteral("bus-name"),
+        TCommandLineText::tr("Prints the session bus name of the Memlets on the store.")};
 
     void AddTo(QCommandLineParser& Parser) const {
-        Parser.setApplicationDescription(
-            Tr("Sticky notes on the desktop, reached from the notification area. When Memlets runs on the "
-               "store already, the command goes to it; otherwise Memlets starts and carries it out."));
+        Parser.setApplicationDescription(TCommandLineText::tr(
+            "Sticky notes on the desktop, reached from the notification area. When Memlets runs on the "
+            "store already, the command goes to it; otherwise Memlets starts and carries it out."));
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         for (const QCommandLineOption* option :
              {&Help, &Version, &New, &NewFromFile, &Show, &Hide, &Toggle, &List, &Quit, &Store, &BusName})
             Parser.addOption(*option);
-        Parser.addPositionalArgument(QStringLiteral("TEXT"), Tr("The new note's text, after --new."),
+        Parser.addPositionalArgument(QStringLiteral("TEXT"),
+                                     TCommandLineText::tr("The new note's text, after --new."),
                                      QStringLiteral("[TEXT...]"));
     }
 };
@@ -124,7 +136,8 @@ QString HelpText() {
 QString UsageText() {
     const QString help = HelpText();
     return help.left(help.indexOf(QLatin1Char('\n')) + 1) +
-           Tr("Try \"%1 --help\" for more.").arg(QStringLiteral("Memlets")) + QLatin1Char('\n');
+           TCommandLineText::tr("Try \"%1 --help\" for more.").arg(QStringLiteral("Memlets")) +
+           QLatin1Char('\n');
 }
 
 QString VersionText() { return QStringLiteral("Memlets %1\n").arg(QStringLiteral(MEMLETS_VERSION)); }
@@ -149,7 +162,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments) {
         return line;
     }
     line.StoreFolder = parser.value(options.Store);
-    if (parser.values(options.Store).size() > 1) return bad(Tr("--store is given more than once."));
+    if (parser.values(options.Store).size() > 1)
+        return bad(TCommandLineText::tr("--store is given more than once."));
 
     const struct {
         const QCommandLineOption& Option;
@@ -166,8 +180,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments) {
         line.Command.Kind = command.Kind;
     }
     if (given > 1 || parser.values(options.NewFromFile).size() > 1)
-        return bad(Tr("Only one of --new, --new-from-file, --show, --hide, --toggle, --list, --quit and "
-                      "--bus-name at a time."));
+        return bad(TCommandLineText::tr(
+            "Only one of --new, --new-from-file, --show, --hide, --toggle, --list, --quit and "
+            "--bus-name at a time."));
     if (parser.isSet(options.BusName)) line.Action = TCommandLine::BusName;
 
     const QStringList words = parser.positionalArguments();
@@ -177,11 +192,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments) {
         else
             line.Command.Text = words.join(QLatin1Char(' '));
     } else if (!words.isEmpty()) {
-        return bad(Tr("Unexpected argument \"%1\": a note's text follows --new.").arg(words.first()));
+        return bad(TCommandLineText::tr("Unexpected argument \"%1\": a note's text follows --new.")
+                       .arg(words.first()));
     } else if (parser.isSet(options.NewFromFile)) {
         line.TextFrom = TCommandLine::File;
         line.FileName = parser.value(options.NewFromFile);
-        if (line.FileName.isEmpty()) return bad(Tr("--new-from-file needs the name of a file."));
+        if (line.FileName.isEmpty())
+            return bad(TCommandLineText::tr("--new-from-file needs the name of a file."));
     }
     return line;
 }

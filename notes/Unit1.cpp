@@ -55,16 +55,16 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
 
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
-    N3 = AddMenuItem(pop, "N3", "-");
-    Neu1 = AddMenuItem(pop, "Neu1", "New");
-    N1 = AddMenuItem(pop, "N1", "-");
-    Alleverborgen1 = AddMenuItem(pop, "Alleverborgen1", "All hidden");
-    Allesichtbar1 = AddMenuItem(pop, "Allesichtbar1", "All visible");
-    Recentlyclosed1 = pop->addMenu(QStringLiteral("Recently closed"));
+    N3 = AddMenuItem(pop, "N3", QStringLiteral("-"));
+    Neu1 = AddMenuItem(pop, "Neu1", tr("New"));
+    N1 = AddMenuItem(pop, "N1", QStringLiteral("-"));
+    Alleverborgen1 = AddMenuItem(pop, "Alleverborgen1", tr("All hidden"));
+    Allesichtbar1 = AddMenuItem(pop, "Allesichtbar1", tr("All visible"));
+    Recentlyclosed1 = pop->addMenu(tr("Recently closed"));
     Recentlyclosed1->setObjectName(QStringLiteral("Recentlyclosed1"));
     Recentlyclosed1->menuAction()->setObjectName(QStringLiteral("Recentlyclosed1Item"));
-    N2 = AddMenuItem(pop, "N2", "-");
-    Beenden1 = AddMenuItem(pop, "Beenden1", "Exit");
+    N2 = AddMenuItem(pop, "N2", QStringLiteral("-"));
+    Beenden1 = AddMenuItem(pop, "Beenden1", tr("Exit"));
     ConnectGuarded(Neu1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::TrayIcon1DblClick);
     ConnectGuarded(Alleverborgen1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::Alleverborgen1Click);
     ConnectGuarded(Allesichtbar1, &QAction::triggered, this, FEnv.Failures, &TfrmMain::Allesichtbar1Click);
@@ -75,7 +75,7 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
     TrayIcon1->SetActive(true);
     TrayIcon1->SetShowDesigning(false);
     TrayIcon1->SetIcon(ProgramIcon());
-    TrayIcon1->SetToolTip(QStringLiteral("Memlets V1.2"));
+    TrayIcon1->SetToolTip(tr("Memlets V%1").arg(QStringLiteral("1.2")));
     TrayIcon1->OnDblClick = [this](TTrayIcon*) { Guarded(FEnv.Failures, [this] { TrayIcon1DblClick(); }); };
     TrayIcon1->PopupMenu = pop;
 
@@ -418,7 +418,7 @@ void TfrmMain::EndNow() {
 }
 
 void TfrmMain::SessionBusGone() {
-    std::fprintf(stderr, "Memlets: the session bus went away\n");
+    std::fprintf(stderr, "Memlets: %s\n", qUtf8Printable(tr("the session bus went away")));
     if (WMQueryEndSession()) EndNow();
 }
 

@@ -6,6 +6,7 @@
 #include "Menus.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Translations.h"
 #include "minForm.h"
 
 #include <QDate>
@@ -44,7 +45,7 @@ void TfrmMain::UpdateClosedMenu() {
         const QString caption = QString::fromStdString(items[i].Caption);
         auto* item = new QAction(Recentlyclosed1);
         item->setObjectName(QStringLiteral("ClosedNote%1").arg(i));
-        SetMenuCaption(item, caption.trimmed().isEmpty() ? QStringLiteral("(empty)") : caption);
+        SetMenuCaption(item, caption.trimmed().isEmpty() ? tr("(empty)") : caption);
         ConnectGuarded(item, &QAction::triggered, this, FEnv.Failures, [this, i] { RestoreClosedNote(i); });
         Recentlyclosed1->addAction(item);
     }
@@ -74,7 +75,7 @@ void TfrmMain::BackUpStore() {
         // once the save is done.
         if (FBackupFailureShown) return;
         FBackupFailureShown = true;
-        const std::string message = std::string("No backup of the notes could be made: ") + E.what();
+        const std::string message = FillIn(tr("No backup of the notes could be made: %1"), {E.what()});
         std::fprintf(stderr, "Memlets: %s.\n", message.c_str());
         ShowLater(std::make_exception_ptr(Exception(message)));
     }

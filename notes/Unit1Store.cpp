@@ -10,6 +10,7 @@
 #include "StoreMerge.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Translations.h"
 #include "Utf8Text.h"
 #include "minForm.h"
 #include "uNoteRec.h"
@@ -30,14 +31,16 @@ void TfrmMain::LoadNotes() {
     case TStoreRead::Whole: break;
     case TStoreRead::Partial:
         FStoreUnread = true;
-        problems = "Not all of " + StoreFileName() + " could be read. It is kept as it is: " +
-                   "before the notes are next saved, it is set aside as " + AsideName();
+        problems =
+            FillIn(tr("Not all of %1 could be read. It is kept as it is: before the notes are next saved, "
+                      "it is set aside as %2"),
+                   {StoreFileName(), AsideName()});
         break;
     case TStoreRead::NotAFile:
         FStoreUnread = true;
-        problems = read.Problem +
-                   ". It is kept as it is: before the notes are next saved, it is set aside as " +
-                   AsideName();
+        problems =
+            FillIn(tr("%1. It is kept as it is: before the notes are next saved, it is set aside as %2"),
+                   {read.Problem, AsideName()});
         break;
     case TStoreRead::Unreadable:
         FStoreUnread = true;
@@ -105,10 +108,11 @@ std::string TfrmMain::ApplyJournalFile(std::vector<TStoredNote>& Notes, bool& Ap
     try {
         aside = SetAside(name);
     } catch (const std::exception&) {
-        return "Not all of " + name + " could be read, and it could not be set aside";
+        return FillIn(tr("Not all of %1 could be read, and it could not be set aside"), {name});
     }
-    return "Not all of " + name +
-           " could be read. What could be read of it is in the notes; the file is kept as " + aside;
+    return FillIn(
+        tr("Not all of %1 could be read. What could be read of it is in the notes; the file is kept as %2"),
+        {name, aside});
 }
 
 std::string TfrmMain::AsideName() const { return AsideNameOf(StoreFileName()); }
@@ -204,7 +208,8 @@ void TfrmMain::WriteJournal() {
         // The store's own save, at most ten seconds on, shows why the folder takes nothing; once is enough
         // here, and the entries are written with the next change.
         if (!FJournalFailed)
-            std::fprintf(stderr, "Memlets: the journal could not be written: %s\n", E.what());
+            std::fprintf(stderr, "Memlets: %s\n",
+                         FillIn(tr("the journal could not be written: %1"), {E.what()}).c_str());
         FJournalFailed = true;
     }
 }

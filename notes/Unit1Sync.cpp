@@ -11,6 +11,7 @@
 #include "StoreMerge.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Translations.h"
 #include "Utf8Text.h"
 #include "minForm.h"
 #include "uNoteRec.h"
@@ -123,15 +124,15 @@ TfrmMain::TOutside TfrmMain::MergeOutside(bool Force) {
         try {
             aside = SetAside(StoreFileName());
         } catch (const std::exception& E) {
-            throw Exception(
-                "Not all of " + StoreFileName() +
-                " could be read after another program changed it, and it could not be set aside: " +
-                E.what());
+            throw Exception(FillIn(tr("Not all of %1 could be read after another program changed it, and it "
+                                      "could not be set aside: %2"),
+                                   {StoreFileName(), E.what()}));
         }
         if (aside.empty()) return TOutside::Unchanged;
         ShowLater(std::make_exception_ptr(
-            Exception("Not all of " + StoreFileName() + " could be read after another program changed it. " +
-                      "It is kept as " + aside + "; the notes stay as they were")));
+            Exception(FillIn(tr("Not all of %1 could be read after another program changed it. It is kept as "
+                                "%2; the notes stay as they were"),
+                             {StoreFileName(), aside}))));
         return TOutside::Merged;
     }
 
@@ -229,6 +230,7 @@ void TfrmMain::MarkReplacedVersions(const std::vector<Tmemlet*>& All,
 void TfrmMain::RemoveMergedCopies() {
     for (const std::string& copy : FMergedCopies)
         if (std::remove(copy.c_str()) != 0 && errno != ENOENT)
-            std::fprintf(stderr, "Memlets: %s could not be removed after it was merged\n", copy.c_str());
+            std::fprintf(stderr, "Memlets: %s\n",
+                         FillIn(tr("%1 could not be removed after it was merged"), {copy}).c_str());
     FMergedCopies.clear();
 }

@@ -13,18 +13,16 @@
 TfrmAbfrage::TfrmAbfrage(std::function<void(unsigned Type)> MessageBeep, QWidget* Parent)
     : QDialog(Parent, DialogBorder | Qt::WindowStaysOnTopHint), FMessageBeep(std::move(MessageBeep)) {
     setObjectName(QStringLiteral("frmAbfrage"));
-    setWindowTitle(QStringLiteral("Close"));
+    setWindowTitle(tr("Close"));
     SetDialogLook(this);
 
-    Label1 = new QLabel(QStringLiteral("All data in this Memlet are deleted. Do you want to do that really?"),
-                        this);
+    Label1 = new QLabel(tr("All data in this Memlet are deleted. Do you want to do that really?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("&Yes"), QRect(5, 45, 51, 20), arYes);
-    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("&No"), QRect(60, 45, 51, 20), arNo);
-    BitBtn3 =
-        AddResultButton(this, "BitBtn3", QStringLiteral("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
+    BitBtn1 = AddResultButton(this, "BitBtn1", tr("&Yes"), QRect(5, 45, 51, 20), arYes);
+    BitBtn2 = AddResultButton(this, "BitBtn2", tr("&No"), QRect(60, 45, 51, 20), arNo);
+    BitBtn3 = AddResultButton(this, "BitBtn3", tr("&Hide only"), QRect(115, 45, 81, 20), arHideOnly);
     BitBtn3->setDefault(true);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);

@@ -6,6 +6,7 @@
 #include "NotesBus.h"
 #include "SingleInstance.h"
 #include "TextFile.h"
+#include "Translations.h"
 #include "Unit1.h"
 #include "uNoteRec.h"
 
@@ -61,9 +62,13 @@ std::string ReadStandardInput() {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, stdin)) {
         bytes.append(buffer, n);
         if (bytes.size() > static_cast<std::size_t>(MaxCommandText))
-            throw Exception("the standard input holds more than a note takes");
+            throw Exception(
+                QCoreApplication::translate("main", "the standard input holds more than a note takes")
+                    .toStdString());
     }
-    if (std::ferror(stdin)) throw Exception("the standard input could not be read");
+    if (std::ferror(stdin))
+        throw Exception(
+            QCoreApplication::translate("main", "the standard input could not be read").toStdString());
     return bytes;
 }
 
@@ -110,7 +115,9 @@ std::optional<int> CarryOutWithoutDisplay(TCommandLine& Line) {
         else if (Line.TextFrom == TCommandLine::File)
             Line.Command.Text = NoteTextOfBytes(ReadFileBytes(Line.FileName.toStdString(), MaxCommandText));
         Line.TextFrom = TCommandLine::NewText;
-        if (Line.Command.Text.size() > MaxCommandText) throw Exception("the text is more than a note takes");
+        if (Line.Command.Text.size() > MaxCommandText)
+            throw Exception(
+                QCoreApplication::translate("main", "the text is more than a note takes").toStdString());
 
         TSingleInstance instance(env.StoreFileName);
         if (const auto answer = instance.AskRunning(EncodeRequest(Line.Command))) {
@@ -144,6 +151,8 @@ int main(int argc, char** argv) {
         int count = argc;
         QCoreApplication commandLine(count, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
+        // The help and the messages in the user's language; the program's application object loads it again.
+        LoadTranslations();
         line = ParseCommandLine(QCoreApplication::arguments());
         if (const auto code = CarryOutWithoutDisplay(line)) return *code;
     }

@@ -68,8 +68,9 @@ const TButtonNames& ButtonNames() {
 
 } // namespace
 
-QAction* Tmemlet::AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)()) {
-    QAction* a = Menu ? AddMenuItem(Menu, Name, Caption) : new QAction(QString::fromUtf8(Caption), this);
+QAction* Tmemlet::AddCommand(QMenu* Menu, const char* Name, const QString& Caption,
+                             void (Tmemlet::*Handler)()) {
+    QAction* a = Menu ? AddMenuItem(Menu, Name, Caption) : new QAction(Caption, this);
     if (!Menu) a->setObjectName(QLatin1String(Name));
     ConnectGuarded(a, &QAction::triggered, this, FEnv.Failures, Handler);
     return a;
@@ -83,30 +84,31 @@ QMenu* Tmemlet::ContextMenu() {
 void Tmemlet::BuildContextMenu() {
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
-    ffnen1 = AddCommand(pop, "ffnen1", "Open...", &Tmemlet::ffnen1Click);
-    Speichern1 = AddCommand(pop, "Speichern1", "Save...", &Tmemlet::Speichern1Click);
-    AddMenuItem(pop, "N1", "-");
-    Ausschneiden1 = AddCommand(pop, "Ausschneiden1", "Cut", &Tmemlet::Ausschneiden1Click);
-    Einfgen1 = AddCommand(pop, "Einfgen1", "Paste", &Tmemlet::Einfgen1Click);
-    Kopieren1 = AddCommand(pop, "Kopieren1", "Copy", &Tmemlet::Kopieren1Click);
-    Lschen1 = AddCommand(pop, "Lschen1", "Delete", &Tmemlet::Lschen1Click);
-    AddMenuItem(pop, "N2", "-");
-    QMenu* properties = pop->addMenu(QStringLiteral("Properties"));
+    const QString separator = QStringLiteral("-");
+    ffnen1 = AddCommand(pop, "ffnen1", tr("Open..."), &Tmemlet::ffnen1Click);
+    Speichern1 = AddCommand(pop, "Speichern1", tr("Save..."), &Tmemlet::Speichern1Click);
+    AddMenuItem(pop, "N1", separator);
+    Ausschneiden1 = AddCommand(pop, "Ausschneiden1", tr("Cut"), &Tmemlet::Ausschneiden1Click);
+    Einfgen1 = AddCommand(pop, "Einfgen1", tr("Paste"), &Tmemlet::Einfgen1Click);
+    Kopieren1 = AddCommand(pop, "Kopieren1", tr("Copy"), &Tmemlet::Kopieren1Click);
+    Lschen1 = AddCommand(pop, "Lschen1", tr("Delete"), &Tmemlet::Lschen1Click);
+    AddMenuItem(pop, "N2", separator);
+    QMenu* properties = pop->addMenu(tr("Properties"));
     properties->setObjectName(QStringLiteral("PropertiesMenu"));
     Eigenschaften1 = properties->menuAction();
     Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
     properties->addAction(ImmerimVordergrund);
-    AddMenuItem(properties, "N4", "-");
-    Schriftart1 = AddCommand(properties, "Schriftart1", "Font...", &Tmemlet::Schriftart1Click);
-    Farbe1 = AddCommand(properties, "Farbe1", "Color...", &Tmemlet::Farbe1Click);
-    AddMenuItem(properties, "N5", "-");
+    AddMenuItem(properties, "N4", separator);
+    Schriftart1 = AddCommand(properties, "Schriftart1", tr("Font..."), &Tmemlet::Schriftart1Click);
+    Farbe1 = AddCommand(properties, "Farbe1", tr("Color..."), &Tmemlet::Farbe1Click);
+    AddMenuItem(properties, "N5", separator);
     definiereStandard1 =
-        AddCommand(properties, "definiereStandard1", "Define default", &Tmemlet::definiereStandard1Click);
-    AddMenuItem(pop, "N3", "-");
+        AddCommand(properties, "definiereStandard1", tr("Define default"), &Tmemlet::definiereStandard1Click);
+    AddMenuItem(pop, "N3", separator);
     pop->addAction(Drucken1);
-    AddMenuItem(pop, "N6", "-");
-    Minimieren1 = AddCommand(pop, "Minimieren1", "Minimize", &Tmemlet::Minimieren1Click);
-    Schlieen1 = AddCommand(pop, "Schlieen1", "Hide", &Tmemlet::Schlieen1Click);
+    AddMenuItem(pop, "N6", separator);
+    Minimieren1 = AddCommand(pop, "Minimieren1", tr("Minimize"), &Tmemlet::Minimieren1Click);
+    Schlieen1 = AddCommand(pop, "Schlieen1", tr("Hide"), &Tmemlet::Schlieen1Click);
     pop->addAction(Beenden1);
     ConnectGuarded(pop, &QMenu::aboutToShow, this, FEnv.Failures, &Tmemlet::popPopup);
     connect(pop, &QMenu::aboutToHide, this, [this] {
@@ -121,19 +123,19 @@ void Tmemlet::BuildTrayItems() {
     struct TItem {
         QAction*& Item;
         const char* Name;
-        const char* Caption;
+        QString Caption;
         bool Ticked;
         void (Tmemlet::*IfTicked)();
         void (Tmemlet::*IfNotTicked)();
     };
     const TItem items[] = {
-        {VisibleItem, "VisibleItem", "Visible", true, &Tmemlet::ShowNote, &Tmemlet::HideNote},
-        {ImmerimVordergrund, "ImmerimVordergrund", "Always on top", true, &Tmemlet::SetOnTop,
+        {VisibleItem, "VisibleItem", tr("Visible"), true, &Tmemlet::ShowNote, &Tmemlet::HideNote},
+        {ImmerimVordergrund, "ImmerimVordergrund", tr("Always on top"), true, &Tmemlet::SetOnTop,
          &Tmemlet::SetBackground},
-        {FoldedItem, "FoldedItem", "Minimized", false, &Tmemlet::MinimizeNote, &Tmemlet::MaximizeNote},
+        {FoldedItem, "FoldedItem", tr("Minimized"), false, &Tmemlet::MinimizeNote, &Tmemlet::MaximizeNote},
     };
     for (const TItem& it : items) {
-        QAction* a = new QAction(QString::fromUtf8(it.Caption), this);
+        QAction* a = new QAction(it.Caption, this);
         a->setObjectName(QLatin1String(it.Name));
         a->setCheckable(true);
         a->setChecked(it.Ticked);
@@ -145,8 +147,8 @@ void Tmemlet::BuildTrayItems() {
         it.Item = a;
     }
     // Print and Close, which the context menu shows too.
-    Drucken1 = AddCommand(nullptr, "Drucken1", "Print", &Tmemlet::Drucken1Click);
-    Beenden1 = AddCommand(nullptr, "Beenden1", "Close", &Tmemlet::Beenden1Click);
+    Drucken1 = AddCommand(nullptr, "Drucken1", tr("Print"), &Tmemlet::Drucken1Click);
+    Beenden1 = AddCommand(nullptr, "Beenden1", tr("Close"), &Tmemlet::Beenden1Click);
 }
 
 void Tmemlet::FillTrayMenu(QMenu* Menu) const {
@@ -175,7 +177,7 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
 
     // The caption strip's label and buttons join the note when the user first reaches for it (MakeStrip);
     // until then the note draws them.
-    topLabel = new QLabel(QStringLiteral("Memlet Nr. %1").arg(Number - 100));
+    topLabel = new QLabel(tr("Memlet Nr. %1").arg(Number - 100));
     topLabel->setObjectName(QStringLiteral("topLabel"));
     topLabel->setTextFormat(Qt::PlainText);
     topLabel->setWordWrap(true);
@@ -188,10 +190,10 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(NoteButtonBarWidth, NoteButtonBarHeight);
-    spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, QStringLiteral("Hide"));
-    spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, QStringLiteral("Minimize"));
-    spTop = MakeButton(Panel2, "spTop", 20, iTop, QStringLiteral("Background"));
-    spClose = MakeButton(Panel2, "spClose", 35, CloseGlyph, QStringLiteral("Close"));
+    spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, tr("Hide"));
+    spMinMax = MakeButton(Panel2, "spMinMax", 10, iMaxi, tr("Minimize"));
+    spTop = MakeButton(Panel2, "spTop", 20, iTop, tr("Background"));
+    spClose = MakeButton(Panel2, "spClose", 35, CloseGlyph, tr("Close"));
     spHide->setAccessibleName(ButtonNames().Hide);
     spMinMax->setAccessibleName(ButtonNames().Fold);
     spTop->setAccessibleName(ButtonNames().OnTop);
@@ -342,7 +344,7 @@ void Tmemlet::SetFormStyle(TFormStyle Style) {
 void Tmemlet::MinimizeNote() {
     FIsMinimized = true;
     spMinMax->SetGlyph(iMini);
-    spMinMax->SetHint(QStringLiteral("Maximize"));
+    spMinMax->SetHint(tr("Maximize"));
     StripChanged();
     FNormalHeight = FPlace.height();
     SetHeight(NoteFoldedHeight);
@@ -354,7 +356,7 @@ void Tmemlet::MinimizeNote() {
 void Tmemlet::MaximizeNote() {
     FIsMinimized = false;
     spMinMax->SetGlyph(iMaxi);
-    spMinMax->SetHint(QStringLiteral("Minimize"));
+    spMinMax->SetHint(tr("Minimize"));
     StripChanged();
     setMaximumHeight(QWIDGETSIZE_MAX);
     SetHeight(FNormalHeight);
@@ -367,7 +369,7 @@ void Tmemlet::SetBackground() { ApplyOnTop(false); }
 void Tmemlet::ApplyOnTop(bool OnTop) {
     FIsOnTop = OnTop;
     spTop->SetGlyph(OnTop ? iTop : iNotop);
-    spTop->SetHint(OnTop ? QStringLiteral("Background") : QStringLiteral("Always on top"));
+    spTop->SetHint(OnTop ? tr("Background") : tr("Always on top"));
     StripChanged();
     ImmerimVordergrund->setChecked(OnTop);
     // Chosen while a dialog keeps every note behind: the style the note gets back afterwards. Until then it

@@ -207,7 +207,7 @@ private:
     // The items of the note's tray submenu, made with the note.
     void BuildTrayItems();
     // A command item of Menu, or of no menu yet when Menu is null.
-    QAction* AddCommand(QMenu* Menu, const char* Name, const char* Caption, void (Tmemlet::*Handler)());
+    QAction* AddCommand(QMenu* Menu, const char* Name, const QString& Caption, void (Tmemlet::*Handler)());
     void FormClose();
     // The window's title is the caption, so that task switchers and screen readers show the first line.
     void UpdateTitle();

@@ -19,10 +19,9 @@
 #include <QWindow>
 
 namespace {
-TFileDialogOptions TextFileDialog(const char* Title) {
-    return {QString::fromUtf8(Title),
-            {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*)")},
-            QStringLiteral("txt")};
+TFileDialogOptions TextFileDialog(const QString& Title) {
+    return {
+        Title, {Tmemlet::tr("Textdateien (*.txt)"), Tmemlet::tr("alle Dateien (*)")}, QStringLiteral("txt")};
 }
 
 } // namespace
@@ -108,7 +107,7 @@ void Tmemlet::Lschen1Click() {
 
 void Tmemlet::ffnen1Click() {
     TDialogScope dialog(this);
-    const auto name = FEnv.Dialogs.OpenFile(this, TextFileDialog("Open"));
+    const auto name = FEnv.Dialogs.OpenFile(this, TextFileDialog(tr("Open")));
     if (!name) return;
     // The whole file is read before the text is replaced: a file that cannot be read costs the note nothing.
     memo->SetText(NoteTextOfBytes(ReadFileBytes(ApplyDefaultExt(*name, "txt", true))));
@@ -116,7 +115,7 @@ void Tmemlet::ffnen1Click() {
 
 void Tmemlet::Speichern1Click() {
     TDialogScope dialog(this);
-    const auto name = FEnv.Dialogs.SaveFile(this, TextFileDialog("Save"));
+    const auto name = FEnv.Dialogs.SaveFile(this, TextFileDialog(tr("Save")));
     if (!name) return;
     TTextFileWriter file(ApplyDefaultExt(*name, "txt", false));
     for (const QString& line : memo->Lines())

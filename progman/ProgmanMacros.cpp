@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -109,13 +110,13 @@ std::optional<char32_t> HiddenCharacter(const QString& Name) {
     return std::nullopt;
 }
 
-// A name that becomes one file name inside its folder and nothing else, and shows as what it is.
-bool SafeFileName(const QString& Name, const char* What = "", QString* Refusal = nullptr) {
+// A name that becomes one file name inside its folder and nothing else, and shows as what it is. Hidden says
+// why a name with an invisible character is refused, with %1 for the character's code.
+bool SafeFileName(const QString& Name, const QString& Hidden, QString* Refusal) {
     if (const auto c = HiddenCharacter(Name)) {
         if (Refusal)
-            *Refusal = QStringLiteral("the %1 name holds the invisible character U+%2")
-                           .arg(QLatin1String(What),
-                                QString::number(static_cast<uint>(*c), 16).toUpper().rightJustified(4, u'0'));
+            *Refusal =
+                Hidden.arg(QString::number(static_cast<uint>(*c), 16).toUpper().rightJustified(4, u'0'));
         return false;
     }
     return !Name.isEmpty() && Name != QLatin1String(".") && !Name.contains(u'/') &&
@@ -124,7 +125,8 @@ bool SafeFileName(const QString& Name, const char* What = "", QString* Refusal =
 
 // Why a level below an XDG folder is refused: it is a symbolic link.
 QString LinkRefusal(const QString& Path) {
-    return Path + QLatin1String(" is a symbolic link; nothing is written through it");
+    return QCoreApplication::translate("Progman", "%1 is a symbolic link; nothing is written through it")
+        .arg(Path);
 }
 
 // A folder opened for the calls that work relative to it; closed when it goes.
@@ -229,7 +231,10 @@ bool AddItem(const QStringList& Args, TProgmanSession& Session, QString* Refusal
     if (Args.size() < 2 || Args.size() > 10) return false;
     const QString& cmdLine = Args[0];
     const QString& name = Args[1];
-    if (!Session.Group || cmdLine.isEmpty() || HasControl(cmdLine) || !SafeFileName(name, "item", Refusal))
+    if (!Session.Group || cmdLine.isEmpty() || HasControl(cmdLine) ||
+        !SafeFileName(
+            name, QCoreApplication::translate("Progman", "the item name holds the invisible character U+%1"),
+            Refusal))
         return false;
     // Opened again: the folder may have been swapped for a link since the group was made.
     const TFolder folder = OpenGroupFolder(*Session.Group, false, Refusal);
@@ -263,7 +268,11 @@ QString TGroupPlace::Folder() const { return Home + u'/' + Below.join(u'/'); }
 
 std::optional<TGroupPlace> GroupPlace(const QString& Group, const TXdgFolders& Folders, QString* Refusal) {
     if (IsStartupGroup(Group)) return TGroupPlace{Folders.ConfigHome, {QStringLiteral("autostart")}, true};
-    if (!SafeFileName(Group, "group", Refusal)) return std::nullopt;
+    if (!SafeFileName(
+            Group,
+            QCoreApplication::translate("Progman", "the group name holds the invisible character U+%1"),
+            Refusal))
+        return std::nullopt;
     return TGroupPlace{Folders.DataHome, {QStringLiteral("applications"), Group}, false};
 }
 

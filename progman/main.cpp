@@ -4,6 +4,7 @@
 #include "DdeClient.h"
 #include "ProgmanMacros.h"
 #include "SessionEnd.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -19,6 +20,7 @@ int IdleMs() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    LoadTranslations();
     const TXdgFolders folders = XdgFoldersFromEnvironment();
     // Each client has a current group of its own, as each DDE conversation has.
     QHash<QString, TProgmanSession> sessions;
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
         QString refusal;
         const bool done = ExecuteProgmanMacros(QString::fromUtf8(Macro), folders, sessions[Client], &refusal);
         // The answer says only that the macros failed; why is told here.
-        if (!refusal.isEmpty()) qWarning("progman: refused: %s", qUtf8Printable(refusal));
+        if (!refusal.isEmpty())
+            qWarning("progman: %s",
+                     qUtf8Printable(QCoreApplication::translate("Progman", "refused: %1").arg(refusal)));
         return done;
     });
     if (!server.Registered()) return 1;

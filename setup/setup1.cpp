@@ -41,8 +41,8 @@ std::vector<TDrive> DrivesFromEnvironment() {
     return drives;
 }
 
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const char* Caption) {
-    auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
+QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption) {
+    auto* b = new QPushButton(Caption, Parent);
     b->setObjectName(QLatin1String(Name));
     // Enter presses the focused button; Install takes it only while no other button has the focus.
     b->setAutoDefault(true);
@@ -100,7 +100,7 @@ TSearchHooks DesktopSearchHooks() {
 
 TForm1::TForm1(TSetupEnv Env) : QDialog(nullptr, DialogBorder), FEnv(std::move(Env)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Memlets Setup"));
+    setWindowTitle(tr("Memlets Setup"));
     SetDialogLook(this);
 
     Label1 = new QLabel(this);
@@ -109,11 +109,11 @@ TForm1::TForm1(TSetupEnv Env) : QDialog(nullptr, DialogBorder), FEnv(std::move(E
     Label1->setWordWrap(true);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    BitBtn1 = MakeButton(this, "BitBtn1", "Install");
+    BitBtn1 = MakeButton(this, "BitBtn1", tr("Install"));
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(this, "BitBtn2", "Uninstall");
-    BitBtn3 = MakeButton(this, "BitBtn3", "Change");
-    BitBtn4 = MakeButton(this, "BitBtn4", "Cancel");
+    BitBtn2 = MakeButton(this, "BitBtn2", tr("Uninstall"));
+    BitBtn3 = MakeButton(this, "BitBtn3", tr("Change"));
+    BitBtn4 = MakeButton(this, "BitBtn4", tr("Cancel"));
     setTabOrder(Edit1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
@@ -132,8 +132,7 @@ TForm1::TForm1(TSetupEnv Env) : QDialog(nullptr, DialogBorder), FEnv(std::move(E
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    Label1->setText(
-        QStringLiteral("Setup is searching for previous installed components, this will take a few minutes"));
+    Label1->setText(tr("Setup is searching for previous installed components, this will take a few minutes"));
     LayOutAroundLabel(this, QSize(297, 108), Label1, QRect(10, 10, 281, 31),
                       {{Edit1, QRect(10, 50, 216, 21)},
                        {BitBtn1, QRect(10, 80, 90, 21)},
@@ -186,7 +185,7 @@ void TForm1::FindInstallFolder() {
         if (result == 1 && index >= 0) picked = static_cast<std::size_t>(index);
     }
     Edit1->setText(QString::fromStdString(ProposedFolder(list, picked)));
-    Label1->setText(QStringLiteral("Memlets will be installed in this directory:"));
+    Label1->setText(tr("Memlets will be installed in this directory:"));
     FEnv.CloseRunningNotes();
 }
 
@@ -218,7 +217,7 @@ void TForm1::BitBtn1Click() {
         progMan->AddItem(QString::fromStdString(JoinPath(folder, kProgram)), QStringLiteral("Memlets"));
     }
     FEnv.StartProgram(JoinPath(Edit1->text().toStdString(), kProgram));
-    FEnv.MessageBox(this, QStringLiteral("Installation complete"));
+    FEnv.MessageBox(this, tr("Installation complete"));
     // No window of the desktop is titled "autostart" or "startup" here: there is none to close.
     close();
 }

@@ -22,8 +22,8 @@ class TForm2;
 class TfrmAuswahl;
 class TProgMan;
 
-// The installer's title, on its error boxes.
-inline constexpr const char* kSetupTitle = "Memlets Installation";
+// The installer's title, on its error boxes; translated as a box shows (TFailureBox).
+inline constexpr const char* kSetupTitle = QT_TRANSLATE_NOOP("TFailureBox", "Memlets Installation");
 
 // What the installer works on; the program takes the desktop's, tests their own.
 struct TSetupEnv {

@@ -35,9 +35,9 @@ TForm2::TForm2(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     for (int c = 1; c < FModel->columnCount(); ++c)
         DirectoryListBox1->hideColumn(c);
 
-    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("Ok"), QRect(5, 260, 75, 25), 1);
+    BitBtn1 = AddResultButton(this, "BitBtn1", tr("Ok"), QRect(5, 260, 75, 25), 1);
     BitBtn1->setDefault(true);
-    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("Cancel"), QRect(90, 260, 75, 25), 2);
+    BitBtn2 = AddResultButton(this, "BitBtn2", tr("Cancel"), QRect(90, 260, 75, 25), 2);
     setTabOrder(DirectoryListBox1, DriveComboBox1);
     setTabOrder(DriveComboBox1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
@@ -51,7 +51,7 @@ TForm2::TForm2(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     }
 }
 
-void TForm2::FormCreate() { setWindowTitle(QStringLiteral("select folder")); }
+void TForm2::FormCreate() { setWindowTitle(tr("select folder")); }
 
 void TForm2::ShowDrive(const QString& Root) {
     const QModelIndex root = FModel->index(Root);

@@ -21,7 +21,7 @@ const char* const ProgramName = "Memlets";
 
 TfrmAuswahl::TfrmAuswahl(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     setObjectName(QStringLiteral("frmAuswahl"));
-    setWindowTitle(QStringLiteral("Setup"));
+    setWindowTitle(tr("Setup"));
     SetDialogLook(this);
 
     Label1 = new QLabel(this);
@@ -29,9 +29,9 @@ TfrmAuswahl::TfrmAuswahl(QWidget* Parent) : QDialog(Parent, DialogBorder) {
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
     // Created in tab order: the first in the chain has the focus when the dialog opens.
-    BitBtn1 = AddResultButton(this, "BitBtn1", QStringLiteral("Ok"), OkBounds, ResultOk);
+    BitBtn1 = AddResultButton(this, "BitBtn1", tr("Ok"), OkBounds, ResultOk);
     BitBtn1->setDefault(true);
-    BitBtn2 = AddResultButton(this, "BitBtn2", QStringLiteral("Cancel"), CancelBounds, ResultCancel);
+    BitBtn2 = AddResultButton(this, "BitBtn2", tr("Cancel"), CancelBounds, ResultCancel);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,7 +44,7 @@ TfrmAuswahl::TfrmAuswahl(QWidget* Parent) : QDialog(Parent, DialogBorder) {
 }
 
 void TfrmAuswahl::FormCreate() {
-    Label1->setText(QStringLiteral("Found more than one copy of \"%1\". Please select the correct folder")
+    Label1->setText(tr("Found more than one copy of \"%1\". Please select the correct folder")
                         .arg(QLatin1String(ProgramName)));
 }
 

@@ -2,6 +2,9 @@
 
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -41,9 +44,11 @@ void TClosedNotes::Load() {
     }
     if (content.Unused) {
         FUnread = true;
-        throw Exception("Not all of " + FFileName + " could be read. It is kept as it is: before the list " +
-                        "of recently closed notes is next written, it is set aside as " +
-                        AsideNameOf(FFileName));
+        throw Exception(
+            FillIn(QCoreApplication::translate(
+                       "Store", "Not all of %1 could be read. It is kept as it is: before the list of "
+                                "recently closed notes is next written, it is set aside as %2"),
+                   {FFileName, AsideNameOf(FFileName)}));
     }
 }
 

@@ -4,6 +4,9 @@
 #include "PrivateProfile.h"
 #include "SysUtils.h"
 #include "TextFile.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
 
 std::string TIniCon::ResolvedFileName() const {
     return IniFileName.empty() ? ChangeFileExt(ExeFileName(), ".INI") : IniFileName;
@@ -21,7 +24,7 @@ void TIniCon::WriteValue(const std::string& Value) const {
     if (IniSection.empty()) return;
     const std::string file = ResolvedFileName();
     if (!WritePrivateProfileString(IniSection, IniEntry.empty() ? Name : IniEntry, Value, file))
-        throw Exception("Kann nicht nach " + file + " schreiben");
+        throw Exception(FillIn(QCoreApplication::translate("Files", "Kann nicht nach %1 schreiben"), {file}));
 }
 
 bool TIniCon::ReadBoolValue() const {

@@ -1,28 +1,37 @@
 #include "SysUtils.h"
 
+#include "Translations.h"
+
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <filesystem>
 
 std::string InOutErrorMessage(int ErrorCode) {
+    QString text;
     switch (ErrorCode) {
-    case 2: return "Datei nicht gefunden";
-    case 3: return "Ungültiger Dateiname";
-    case 4: return "Zu viele Dateien geöffnet";
-    case 5: return "Dateizugriff verweigert";
-    case 100: return "Lesen nach Dateiende (EOF)";
-    case 101: return "Kapazität der Diskette/Festplatte erschöpft";
-    case 106: return "Ungültige numerische Eingabe";
-    default: return "I/O-Fehler " + std::to_string(ErrorCode);
+    case 2: text = QCoreApplication::translate("Files", "Datei nicht gefunden"); break;
+    case 3: text = QCoreApplication::translate("Files", "Ungültiger Dateiname"); break;
+    case 4: text = QCoreApplication::translate("Files", "Zu viele Dateien geöffnet"); break;
+    case 5: text = QCoreApplication::translate("Files", "Dateizugriff verweigert"); break;
+    case 100: text = QCoreApplication::translate("Files", "Lesen nach Dateiende (EOF)"); break;
+    case 101:
+        text = QCoreApplication::translate("Files", "Kapazität der Diskette/Festplatte erschöpft");
+        break;
+    case 106: text = QCoreApplication::translate("Files", "Ungültige numerische Eingabe"); break;
+    default:
+        return FillIn(QCoreApplication::translate("Files", "I/O-Fehler %1"), {std::to_string(ErrorCode)});
     }
+    return text.toStdString();
 }
 
 EInOutError::EInOutError(int ErrorCode) : Exception(InOutErrorMessage(ErrorCode)), ErrorCode(ErrorCode) {}
 
 EFOpenError::EFOpenError(const std::string& FileName)
-    : Exception("Kann Datei " + FileName + " nicht öffnen") {}
+    : Exception(FillIn(QCoreApplication::translate("Files", "Kann Datei %1 nicht öffnen"), {FileName})) {}
 
 EFCreateError::EFCreateError(const std::string& FileName)
-    : Exception("Kann Datei " + FileName + " nicht erstellen") {}
+    : Exception(FillIn(QCoreApplication::translate("Files", "Kann Datei %1 nicht erstellen"), {FileName})) {}
 
 int ErrnoToErrorCode(int Errno, const std::string& Path) {
     switch (Errno) {

@@ -1,6 +1,9 @@
 #include "TextFile.h"
 
 #include "SysUtils.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstdint>
@@ -155,25 +158,28 @@ int WriteAll(int Fd, const char* Data, std::size_t Size) {
 }
 
 namespace {
-// What a file of mode Mode is, when it is no file, folder or link: for the message that refuses to read it.
-const char* OddFileKind(mode_t Mode) {
-    if (S_ISFIFO(Mode)) return "a FIFO";
-    if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "a device";
-    if (S_ISSOCK(Mode)) return "a socket";
-    return nullptr;
+// Why a file of mode Mode is refused, with %1 for its name; empty for a file, a folder or a link.
+QString OddFileMessage(mode_t Mode) {
+    if (S_ISFIFO(Mode)) return QCoreApplication::translate("Files", "%1 is a FIFO, not a file");
+    if (S_ISCHR(Mode) || S_ISBLK(Mode))
+        return QCoreApplication::translate("Files", "%1 is a device, not a file");
+    if (S_ISSOCK(Mode)) return QCoreApplication::translate("Files", "%1 is a socket, not a file");
+    return {};
 }
 
 [[noreturn]] void RaiseTooLarge(const std::string& FileName, std::size_t MaxBytes) {
     constexpr std::size_t MiB = std::size_t(1) << 20;
-    throw ENotATextFile(FileName + " is larger than " +
-                        (MaxBytes % MiB == 0 ? std::to_string(MaxBytes / MiB) + " MiB"
-                                             : std::to_string(MaxBytes) + " bytes"));
+    throw ENotATextFile(MaxBytes % MiB == 0
+                            ? FillIn(QCoreApplication::translate("Files", "%1 is larger than %2 MiB"),
+                                     {FileName, std::to_string(MaxBytes / MiB)})
+                            : FillIn(QCoreApplication::translate("Files", "%1 is larger than %2 bytes"),
+                                     {FileName, std::to_string(MaxBytes)}));
 }
 
 // Refuses what ReadFileBytes does not read, by the status st of FileName.
 void CheckReadable(const std::string& FileName, const struct stat& st, std::size_t MaxBytes) {
-    if (const char* kind = OddFileKind(st.st_mode))
-        throw ENotATextFile(FileName + " is " + kind + ", not a file");
+    if (const QString message = OddFileMessage(st.st_mode); !message.isEmpty())
+        throw ENotATextFile(FillIn(message, {FileName}));
     if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > MaxBytes)
         RaiseTooLarge(FileName, MaxBytes);
 }

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Forms.h"
+#include "Translations.h"
 
 #include <QMessageBox>
 
@@ -13,11 +14,16 @@ void StandardErrorBox(const QString& Title, const QString& Text) {
 }
 
 void TFailureBox::operator()(const std::exception& E) const {
-    Box(Title, QString::fromUtf8(E.what()) + QLatin1Char('.'));
+    // A program names its title before it loads its translations: the title is translated as the box shows.
+    Box(QCoreApplication::translate("TFailureBox", Title.toUtf8().constData()),
+        QString::fromUtf8(E.what()) + QLatin1Char('.'));
 }
 
 TApplication::TApplication(int& argc, char** argv, TFailureBox Failures)
-    : QApplication(argc, argv), FFailures(std::move(Failures)) {}
+    : QApplication(argc, argv), FFailures(std::move(Failures)) {
+    // Every text the program shows from here on is in the user's language, where a translation ships.
+    LoadTranslations();
+}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
     try {

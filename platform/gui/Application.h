@@ -18,6 +18,7 @@ void StandardErrorBox(const QString& Title, const QString& Text);
 // Where a program shows a failure that ends an event handler: the box, titled with the program's title, with
 // the failure's message followed by ".". A program passes its own to its forms; tests record instead.
 struct TFailureBox {
+    // Named before the translations are loaded, and translated (context "TFailureBox") as the box shows.
     QString Title;
     TErrorBox Box = StandardErrorBox;
     void operator()(const std::exception& E) const;
@@ -25,6 +26,7 @@ struct TFailureBox {
 
 class TApplication : public QApplication {
 public:
+    // Loads the translations of the system locale's language (Translations.h).
     TApplication(int& argc, char** argv, TFailureBox Failures);
     // A failure that reaches the event loop is shown, and the program goes on.
     bool notify(QObject* Receiver, QEvent* Event) override;

@@ -1,5 +1,8 @@
 #include "Displays.h"
 
+#include "Translations.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QtGlobal>
@@ -51,19 +54,35 @@ bool ChooseDisplay(std::string& Message) {
         return qEnvironmentVariableIsSet("WAYLAND_SOCKET") ||
                WaylandCompositorAnswers(wayland, Env("XDG_RUNTIME_DIR"));
     };
-    const std::string xSaid = x.empty() ? "DISPLAY is not set" : "no X server answers at DISPLAY=" + x;
-    const std::string waylandSaid =
-        "no Wayland compositor answers at " + (wayland.empty() ? "wayland-0" : "WAYLAND_DISPLAY=" + wayland);
+    // What is said is printed before the program has made its application object.
+    const auto xSaid = [&] {
+        return x.empty()
+                   ? QCoreApplication::translate("Displays", "DISPLAY is not set").toStdString()
+                   : FillIn(QCoreApplication::translate("Displays", "no X server answers at DISPLAY=%1"),
+                            {x});
+    };
+    const auto waylandSaid = [&] {
+        return wayland.empty()
+                   ? QCoreApplication::translate("Displays", "no Wayland compositor answers at wayland-0")
+                         .toStdString()
+                   : FillIn(QCoreApplication::translate(
+                                "Displays", "no Wayland compositor answers at WAYLAND_DISPLAY=%1"),
+                            {wayland});
+    };
+    const auto noDisplay = [](const std::string& Said) {
+        return FillIn(QCoreApplication::translate("Displays", "no display to show the windows on: %1"),
+                      {Said});
+    };
 
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     if (chosen == "xcb") {
         if (xAnswers()) return true;
-        Message = "no display to show the windows on: " + xSaid;
+        Message = TranslatedBeforeStart([&] { return noDisplay(xSaid()); });
         return false;
     }
     if (chosen.startsWith("wayland")) {
         if (waylandAnswers()) return true;
-        Message = "no display to show the windows on: " + waylandSaid;
+        Message = TranslatedBeforeStart([&] { return noDisplay(waylandSaid()); });
         return false;
     }
     if (!chosen.isEmpty()) return true;
@@ -74,13 +93,21 @@ bool ChooseDisplay(std::string& Message) {
     }
     if (waylandAnswers()) {
         if (!WaylandPluginInstalled()) {
-            Message = "only a Wayland display answers, and Qt's Wayland platform plugin (qt6-wayland) is not "
-                      "installed";
+            Message = TranslatedBeforeStart([] {
+                return QCoreApplication::translate("Displays",
+                                                   "only a Wayland display answers, and Qt's Wayland "
+                                                   "platform plugin (qt6-wayland) is not installed")
+                    .toStdString();
+            });
             return false;
         }
         qputenv("QT_QPA_PLATFORM", "wayland");
         return true;
     }
-    Message = "no display to show the windows on: " + xSaid + ", and " + waylandSaid;
+    Message = TranslatedBeforeStart([&] {
+        return FillIn(
+            QCoreApplication::translate("Displays", "no display to show the windows on: %1, and %2"),
+            {xSaid(), waylandSaid()});
+    });
     return false;
 }

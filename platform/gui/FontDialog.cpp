@@ -17,11 +17,24 @@
 #include <utility>
 
 namespace {
+// The classic colours by their names, translated where they are shown.
 constexpr std::pair<const char*, TColor> kColors[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Black"), 0x000000},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Maroon"), 0x000080},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Green"), 0x008000},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Olive"), 0x008080},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Navy"), 0x800000},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Purple"), 0x800080},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Teal"), 0x808000},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Gray"), 0x808080},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Silver"), 0xC0C0C0},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Red"), 0x0000FF},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Lime"), 0x00FF00},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Yellow"), 0x00FFFF},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Blue"), 0xFF0000},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Fuchsia"), 0xFF00FF},
+    {QT_TRANSLATE_NOOP("TFontDialog", "Aqua"), 0xFFFF00},
+    {QT_TRANSLATE_NOOP("TFontDialog", "White"), 0xFFFFFF},
 };
 
 QIcon Swatch(TColor Color) {
@@ -49,7 +62,7 @@ QString MatchingStyle(const QFont& Font) {
 } // namespace
 
 TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
-    setWindowTitle(QStringLiteral("Font"));
+    setWindowTitle(tr("Font"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     FChooser = new QFontDialog(this);
@@ -68,14 +81,14 @@ TFontDialog::TFontDialog(QWidget* Parent) : QDialog(Parent) {
     FColorBox = new QComboBox(this);
     FColorBox->setObjectName(QStringLiteral("colorBox"));
     for (const auto& [name, color] : kColors)
-        FColorBox->addItem(Swatch(color), QString::fromLatin1(name), color);
+        FColorBox->addItem(Swatch(color), tr(name), color);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), this);
+    auto* colorLabel = new QLabel(tr("&Color:"), this);
     colorLabel->setObjectName(QStringLiteral("colorLabel"));
     colorLabel->setBuddy(FColorBox);
     auto* colorRow = new QFormLayout;
@@ -130,7 +143,7 @@ void TFontDialog::SetColor(TColor Color) {
         // One custom entry at most, after the classic colours.
         index = static_cast<int>(std::size(kColors));
         if (FColorBox->count() == index) FColorBox->addItem(QString(), QVariant());
-        FColorBox->setItemText(index, QStringLiteral("Custom"));
+        FColorBox->setItemText(index, tr("Custom"));
         FColorBox->setItemIcon(index, Swatch(Color));
         FColorBox->setItemData(index, Color);
     }

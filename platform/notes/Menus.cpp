@@ -4,9 +4,8 @@
 #include <QMenu>
 #include <QVariant>
 
-QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption) {
-    QAction* a = QLatin1String(Caption) == QLatin1String("-") ? Menu->addSeparator()
-                                                              : Menu->addAction(QString::fromUtf8(Caption));
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const QString& Caption) {
+    QAction* a = Caption == QLatin1String("-") ? Menu->addSeparator() : Menu->addAction(Caption);
     a->setObjectName(QLatin1String(Name));
     return a;
 }

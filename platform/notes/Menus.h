@@ -6,9 +6,10 @@
 
 class QAction;
 class QMenu;
+class QString;
 
 // Appends an item named Name with Caption to Menu; the caption "-" makes a separator.
-QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption);
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const QString& Caption);
 
 // The number a menu item carries (its Tag); 0 when none was given.
 

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -25,11 +26,16 @@ void TPrinterText::Open() {
         printer->setOutputFileName(FPdfFileName);
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw EPrinter("Es ist kein Standarddrucker gewählt");
+        if (info.isNull())
+            throw EPrinter(
+                QCoreApplication::translate("Printer", "Es ist kein Standarddrucker gewählt").toStdString());
         printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer.get())) throw EPrinter("Der Druckauftrag konnte nicht gestartet werden");
+    if (!painter->begin(printer.get()))
+        throw EPrinter(
+            QCoreApplication::translate("Printer", "Der Druckauftrag konnte nicht gestartet werden")
+                .toStdString());
     FPrinter = std::move(printer);
     FPainter = std::move(painter);
     FY = 0;
@@ -86,5 +92,8 @@ void TPrinterText::Close() {
     const bool failed = !ended || FPrinter->printerState() == QPrinter::Error;
     FPainter.reset();
     FPrinter.reset();
-    if (failed) throw EPrinter("Der Druckauftrag konnte nicht abgeschlossen werden");
+    if (failed)
+        throw EPrinter(
+            QCoreApplication::translate("Printer", "Der Druckauftrag konnte nicht abgeschlossen werden")
+                .toStdString());
 }

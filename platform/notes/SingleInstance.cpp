@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "SysUtils.h"
+#include "Translations.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,7 +94,7 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
             if (Ask(Request, left) == Answered) return HandedOver;
         }
         if (waited.elapsed() >= TimeoutMs)
-            throw Exception("Memlets already runs on " + FFileName + " but does not answer");
+            throw Exception(FillIn(tr("Memlets already runs on %1 but does not answer"), {FFileName}));
         // The running program is starting up or ending: try again.
         QThread::msleep(100);
     }
@@ -105,7 +106,7 @@ std::optional<QByteArray> TSingleInstance::AskRunning(const QByteArray& Request,
     case NobodyListens: return std::nullopt;
     case NoAnswer: break;
     }
-    throw Exception("Memlets already runs on " + FFileName + " but does not answer");
+    throw Exception(FillIn(tr("Memlets already runs on %1 but does not answer"), {FFileName}));
 }
 
 bool TSingleInstance::LockedElsewhere() const {

@@ -3,6 +3,8 @@
 #include "FileNames.h"
 #include "SysUtils.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -111,13 +113,17 @@ TUninstallResult Uninstall(const std::string& Folder, const std::string& LinkFol
 }
 
 std::string UninstallMessage(const TUninstallResult& Result) {
-    if (Result.Failed.empty()) return "Uninstall complete";
-    std::string text = "Uninstall incomplete. These files could not be removed:";
+    if (Result.Failed.empty())
+        return QCoreApplication::translate("Setup", "Uninstall complete").toStdString();
+    std::string text =
+        QCoreApplication::translate("Setup", "Uninstall incomplete. These files could not be removed:")
+            .toStdString();
     const std::size_t listed =
         Result.Failed.size() <= kListedFailures ? Result.Failed.size() : kListedFailures - 1;
     for (std::size_t i = 0; i < listed; ++i)
         text += "\n" + Result.Failed[i].Path;
-    if (listed < Result.Failed.size())
-        text += "\nand " + std::to_string(Result.Failed.size() - listed) + " more";
+    if (const auto more = static_cast<int>(Result.Failed.size() - listed); more > 0)
+        text += "\n" +
+                QCoreApplication::translate("Setup", "and %n more", "files not removed", more).toStdString();
     return text;
 }

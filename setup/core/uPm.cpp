@@ -1,5 +1,7 @@
 #include "uPm.h"
 
+#include "Translations.h"
+
 namespace {
 // The macros carry their arguments as they are: an argument must not hold what ends it or the macro.
 bool Plain(const QString& Arg, QStringView Forbidden) {
@@ -24,7 +26,7 @@ TProgMan::~TProgMan() {
 void TProgMan::Connect() {
     if (!FConv->SetLink(QStringLiteral("PROGMAN"), QStringLiteral("PROGMAN"))) {
         FConv.reset();
-        throw EProgManError("Failed to establish DDE Link");
+        throw EProgManError(tr("Failed to establish DDE Link").toStdString());
     }
 }
 
@@ -38,15 +40,15 @@ void TProgMan::CreateGroup(const QString& GroupName, bool ShowIt) {
     const std::string group = GroupName.toStdString();
     if (!Plain(GroupName, kBareForbidden) ||
         !ExecMacro(QLatin1String("[CreateGroup(") + GroupName + QLatin1String(")]")))
-        throw EProgManError("Could not create group " + group);
+        throw EProgManError(FillIn(tr("Could not create group %1"), {group}));
     if (!ShowIt) return;
     if (!ExecMacro(QLatin1String("[ShowGroup(") + GroupName + QLatin1String(", 1)]")))
-        throw EProgManError("Could not show group " + group);
+        throw EProgManError(FillIn(tr("Could not show group %1"), {group}));
 }
 
 void TProgMan::AddItem(const QString& CmdLine, const QString& ItemName) {
     if (!Plain(CmdLine, kBareForbidden) || !Plain(ItemName, kQuotedForbidden) ||
         !ExecMacro(QLatin1String("[AddItem(") + CmdLine + QLatin1String(", \"") + ItemName +
                    QLatin1String("\", ") + CmdLine + QLatin1String(")]")))
-        throw EProgManError("Could not add item " + ItemName.toStdString());
+        throw EProgManError(FillIn(tr("Could not add item %1"), {ItemName.toStdString()}));
 }

@@ -430,16 +430,28 @@ TEST_F(NotesEndToEnd, AStoreInAFolderOfTheUsersChoice) {
 
 TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
     QTemporaryDir runtime;
+    // Said before the program has its application object, in the user's language all the same.
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("translations")));
+    ASSERT_TRUE(QFile::copy(MEMLETS_BIN_DIR "/translations/memlets_de.qm",
+                            Dir.filePath("translations/memlets_de.qm")));
     const struct {
         const char* Name;
         const char* Display;
-    } cases[] = {{"no display named", nullptr}, {"an X display nobody serves", ":64999"}};
+        const char* Lang;
+        const char* Says;
+    } cases[] = {
+        {"no display named", nullptr, "C", "no display to show the windows on: DISPLAY is not set"},
+        {"an X display nobody serves", ":64999", "C", "no X server answers at DISPLAY=:64999"},
+        {"in German", ":64999", "de_DE.UTF-8", "kein X-Server antwortet unter DISPLAY=:64999"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "LC_ALL",
+                                 "LC_MESSAGES", "LANGUAGE"})
             env.remove(name);
         if (c.Display) env.insert("DISPLAY", c.Display);
+        env.insert("LANG", c.Lang);
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         QProcess p;
         p.setProcessEnvironment(env);
@@ -450,6 +462,7 @@ TEST_F(NotesEndToEnd, WithNoDisplayItSaysSoInOneLineAndEnds) {
         const QByteArray said = p.readAllStandardError();
         EXPECT_TRUE(said.startsWith("Memlets: ") && said.count('\n') == 1 && said.endsWith(".\n"))
             << said.toStdString();
+        EXPECT_TRUE(said.contains(c.Says)) << said.toStdString();
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
         EXPECT_FALSE(QFile::exists(Store));
     }
@@ -615,6 +628,66 @@ TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
         << "New from the tray's menu made no note";
 
     CloseProgram();
+}
+
+// The program speaks the language of the system locale as LANG names it, with no LC_ALL, LC_MESSAGES or
+// LANGUAGE over it, also where that locale is not generated on the system: the tray menu and a note's submenu
+// in German under de_DE.UTF-8, in the program's own texts under C. It finds its translation beside itself (a
+// build) or in the data folders (a copy MemletsSetup installed, where only the package brought translations).
+TEST_F(NotesEndToEnd, SpeaksTheLanguageOfTheSystemLocale) {
+    if (!SniTray.Start()) GTEST_SKIP() << "no StatusNotifierItem watcher and host installed";
+    const QStringList german = {"Neu",     "Alle ausblenden", "Alle einblenden",      "Zuletzt geschlossen",
+                                "Beenden", "Sichtbar",        "Immer im Vordergrund", "Minimiert",
+                                "Drucken", "Schließen"};
+    const QStringList english = {"New",     "All hidden",    "All visible", "Recently closed", "Exit",
+                                 "Visible", "Always on top", "Minimized",   "Print",           "Close"};
+    const QString beside = Dir.filePath("translations");
+    const QString data = Dir.filePath("share");
+    const struct {
+        const char* Name;
+        const char* Lang;
+        QString Folder;
+        const QStringList& Captions;
+        const QStringList& NotCaptions;
+    } cases[] = {
+        {"German, translated beside the program", "de_DE.UTF-8", beside, german, english},
+        {"German, translated in the data folders", "de_DE.UTF-8", data + "/memlets/translations", german,
+         english},
+        {"C", "C", beside, english, german},
+    };
+    QString previous;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(beside).removeRecursively();
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.Folder));
+        ASSERT_TRUE(QFile::copy(MEMLETS_BIN_DIR "/translations/memlets_de.qm", c.Folder + "/memlets_de.qm"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(name);
+        env.insert("LANG", c.Lang);
+        // The data folders are the test's alone: a package installed on this computer does not answer.
+        env.insert("XDG_DATA_DIRS", data);
+        Process.setProcessEnvironment(env);
+        WriteStore("\b" + kRecA + "\r\nshopping\r\n");
+        Launch();
+        QString item;
+        ASSERT_TRUE(WaitFor(
+            [&] { return !(item = TStatusNotifierTray::Item()).isEmpty() && item != previous; }, 20000))
+            << "the icon never registered with the tray";
+        previous = item;
+        QString layout;
+        // The note's submenu, under the note's first line.
+        EXPECT_TRUE(
+            WaitFor([&] { return (layout = TStatusNotifierTray::MenuLayout(item)).contains("\"shopping\""); },
+                    10000));
+        for (const QString& caption : c.Captions)
+            EXPECT_TRUE(layout.contains('"' + caption + '"')) << caption.toStdString() << "\n"
+                                                              << layout.toStdString();
+        for (const QString& caption : c.NotCaptions)
+            EXPECT_FALSE(layout.contains('"' + caption + '"')) << caption.toStdString();
+        CloseProgram();
+    }
 }
 
 // An error box (here: printing with no printer) opens above an always-on-top note that covers the middle of
