@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and measures it from the outside, the same way for any X11 program: the time until its
 // windows show, the time until its start-up work is done, its CPU use and wake-ups while idle, and its peak
 // memory.

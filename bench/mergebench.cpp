@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the merge of a store that another computer changed, as the running program does it: the file read
 // back into notes, this program's notes as the store reads them, the three-way merge and the check whether
 // the file already holds the result. Processor time, warm cache.

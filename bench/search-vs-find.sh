@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the installer's search (build/bin/searchbench: the walk with its desktop message processing, inside a
 # GUI application on the offscreen platform) against `find TREE -iname NAME` on the same tree, warm cache,
 # each run several times, and prints both times and the ratio search/find.

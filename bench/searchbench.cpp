@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the installer's search over one tree as the installer does, inside a GUI application with the
 // desktop message processing after every entry, and prints the number of files found.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of Memlets with N stored notes (default 100): the time until its main window answers on the session
 # bus, and the peak memory of the whole run. Run under a display and a bus, for example:
 #   xvfb-run -a dbus-run-session -- bench/startup.sh [N]

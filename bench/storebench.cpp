@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the store's codec on one store file, warm cache: reading the file and parsing it into notes, and
 // formatting the notes again and writing them to a new file that is flushed to the disk.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon, drawn in data/icons/org.memlets.Memlets.svg and rendered by scripts/make-icons.
 #pragma once
 

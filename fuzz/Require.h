@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fuzz target checks beyond running clean: a property that does not hold ends the run, which libFuzzer
 // then reports with the input that broke it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal reader on any bytes, and the journal applied to a small store.
 //
 // Besides running clean under the sanitizers: what the reader gives back is whole (written again entry by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three-way merge on any three stores: the base, this side's notes (each claiming a note of the base, or
 // none) and the other side's.
 //

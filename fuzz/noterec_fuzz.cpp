@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note record on any text: parsing, formatting, the font field and the Windows-1252 conversion.
 //
 // Besides running clean under the sanitizers: a formatted record is always 81 bytes and a font field 48;

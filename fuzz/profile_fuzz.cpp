@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader and writer on any file content, with or without a byte order mark.
 //
 // The input is the file. Keys are looked up and written under fixed names and under the first section and key

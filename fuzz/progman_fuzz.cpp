@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // progman's macros on any text: parsed, and carried out into XDG folders inside a temporary folder.
 //
 // Besides running clean under the sanitizers: what the parser reads it reads again the same from the macros

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store loader on any bytes, and what the program writes back from what it loaded.
 //
 // Besides running clean under the sanitizers: the notes are saved as the program saves them (each record as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text-file reader on any bytes: UTF-8 check, Windows-1252 fallback, cutting and line splitting.
 //
 // Besides running clean under the sanitizers: IsValidUtf8 agrees with the C library's converter; DecodeText

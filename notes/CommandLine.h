@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of Memlets, and the requests by which a start hands its command to the Memlets that
 // already runs on the same store (over the store's local socket, SingleInstance.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes of the running program on the session bus: the interface org.memlets.Memlets at
 // /org/memlets/Memlets, described in data/dbus/org.memlets.Memlets.xml. The first Memlets of the session
 // owns org.memlets.Memlets (the others wait in the bus's queue and take it over in turn), and every Memlets

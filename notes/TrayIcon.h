@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon in the notification area: its picture and tip, and the mouse over it turned into
 // events: a click, a double click, and a right click that opens the popup menu at the pointer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Unit1": the main form (TfrmMain). Never shown, it is the hub of the program. It owns the tray menu with
 // one submenu per note, the save timer and the notes themselves; it numbers the notes, creates them from
 // records, and keeps them in the store file beside the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form's (Unit1's) keeping of what a user may want back: the notes closed last, which the tray's
 // "Recently closed" brings back, and a copy of the store a day.
 #include "Unit1.h"

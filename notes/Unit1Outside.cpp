@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What other programs ask of the running program: the command of a later start on the same store, and the
 // calls on the session bus (NotesBus.h).
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form's (Unit1's) store commands. The store file: every note's record and text, beside the program.
 // Read once at start, written ten seconds after a text change, when the main form closes and when the session
 // ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form's store and the outside: a store in a folder that a sync tool keeps in step with other
 // computers changes under the running program. The watch on the store and its folder notices it; the notes
 // are merged with it three ways (StoreMerge.h) and saved at once, so that the other computers see the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "abfrage" (question): the close question, asked before a note is deleted: delete it, keep it, or only
 // hide it.
 #pragma once

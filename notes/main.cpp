@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memlets: sticky notes in the notification area.
 #include "Application.h"
 #include "CommandLine.h"

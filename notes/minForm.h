@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "minForm": the note window, Tmemlet ("memlet"): a borderless window with a thin frame, a 14-pixel caption
 // strip with the first line of the note and four buttons, and the text field below. It is moved by its
 // caption strip and resized by its edges and corners; it can be folded to the strip, kept on top or behind,

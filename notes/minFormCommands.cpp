@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note window's commands: editing, files, printing, font, colour, the default appearance, and closing.
 #include "minForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sanitizer settings that the programs carry in the sanitized build, so that they hold wherever a program
 // runs: started by a test, by the installer, by progman's client or by hand. ASAN_OPTIONS, UBSAN_OPTIONS and
 // LSAN_OPTIONS add to them and win where they name the same setting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program Manager's macros as progman carries them out: groups are folders of XDG desktop entries, the
 // Startup group being the autostart folder, and an item is a desktop entry in its group's folder.
 #pragma once

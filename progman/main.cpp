@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program Manager for the installer: serves the PROGMAN topic of the PROGMAN service on the session bus and
 // carries out its macros on the XDG autostart and menu folders. Ends after a minute without calls, and at
 // once when another one already serves.

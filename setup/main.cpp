@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MemletsSetup: installs Memlets into a folder of the user's choice and registers it to start at login.
 #include "Application.h"
 #include "MemletsIcon.h"

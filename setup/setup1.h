@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's main window: it searches for an earlier copy, closes a running Memlets, proposes a folder,
 // and installs or uninstalls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser: the mounted file systems as drives, and the folder tree of the chosen one.
 #pragma once
 

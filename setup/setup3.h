@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pick list that lets the user choose among several earlier copies of the program.
 #pragma once
 

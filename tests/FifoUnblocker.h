@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Should a reader open a FIFO and wait there for a writer, this opens it for writing after a while and closes
 // it again: the reader then reads an empty file, and the test fails instead of hanging.
 #pragma once

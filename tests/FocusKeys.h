@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys typed as a user types them: to whatever has the keyboard focus, in an active window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file made immutable (chattr +i), made mutable again when the object goes. Root deletes whatever the
 // permission bits say; an immutable file not even root deletes. Ok() is false where the file system or the
 // process cannot set the flag (a test then skips).

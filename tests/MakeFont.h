@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A font description for a test: a face, a size and a colour, the rest as a font has it by default.
 #pragma once
 

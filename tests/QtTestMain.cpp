@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests run on Qt's offscreen platform unless told otherwise; test discovery runs this binary at
 // build time, where there is no display.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's bytes as they are, read and written without any decoding.
 #pragma once
 

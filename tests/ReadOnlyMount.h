@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder made read-only by binding it over itself with a read-only mount, undone when the object goes.
 // Tests run as root, whom permission bits do not stop; a read-only mount stops everyone. Ok() is false where
 // this process may not mount (a test then skips).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a widget drawn on a screen of twice the density is its ordinary picture with every pixel doubled:
 // the lines, frames and symbols drawn in code scale as one and stay sharp.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of a test's own below the temporary folder, removed with all it holds when the test ends. Its path
 // has no link in it, so that names made absolute against the current folder compare equal.
 #pragma once

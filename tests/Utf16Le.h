@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files as Windows editors write them in UTF-16LE.
 #pragma once
 

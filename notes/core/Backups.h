@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy of the store a day: the first save of a day first copies the store as it is on the disk, before it
 // is replaced, into the folder "backups" beside it, named by the date: backups/Memlets-2026-12-17.dat. The
 // BackupsKept newest copies stay; older ones go. Only files named so (the store's name, a date, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recently closed notes: a closed note's record and text, kept in a file beside the store so that the
 // tray menu can bring the note back, also after a restart.
 //

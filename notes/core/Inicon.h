@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One value of the settings file: one key in one section. Nothing is kept between calls: every read and
 // write opens the file anew, so a change made by hand is seen at the next call.
 #pragma once

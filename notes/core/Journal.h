@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal: what was typed since the store was last written, on disk within a second or two, so that a
 // program that dies before its next save (killed, crashed, its display gone, the power cut) loses none of it.
 // The store keeps its own cadence; the next start applies the journal to the store, saves, and removes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the notes program keeps its store and its settings.
 #pragma once
 

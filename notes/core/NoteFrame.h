@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry of a note window: its layout for a size, and which zone of it a point is in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where windows of the notes program go on the screen: a new note off the places of the notes there are,
 // the close question centred on a note, and a note whose caption strip no screen shows back within reach.
 #pragma once

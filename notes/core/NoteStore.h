@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store file as bytes: what its notes are, and the bytes that hold a list of notes.
 //
 // Each note is a record line (character 8, then the 81-byte record) followed by the note's text lines; a line

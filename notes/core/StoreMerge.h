@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store shared between computers: a sync tool (Syncthing, Nextcloud, Dropbox) carries the file, and each
 // running Memlets merges what arrives with its own notes, note by note, three ways: the base (the store as
 // this program last read or wrote it), its own notes now (mine) and the file now (theirs).

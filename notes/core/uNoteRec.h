@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "uNoteRec" (unit: note record): the note record, one line of 81 bytes in fixed-width fields that describes
 // a note's place, size, states, font and colour.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours as the programs store them: 0x00BBGGRR, red in the low byte; a negative value names a system
 // colour by the index in its low byte. What a system colour looks like is the desktop's to say (SysColors.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names and paths: their parts, the running program's file, the home and the XDG base folders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A font as the programs describe it: face, size in points, styles, colour and pitch.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hit-test codes of the window system, and what they mean for moving and resizing a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing single keys of INI files in the Windows private-profile format, so that files written
 // by Windows read here and files written here read on Windows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exception classes of the run-time library, the error codes of file operations, and text compared without
 // regard to the case of the ASCII letters.
 #pragma once

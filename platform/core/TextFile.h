@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the programs' text files: UTF-8 with a Windows-1252 fallback on read, CR LF on write,
 // and whole-file replacement that never leaves half a file behind.
 #pragma once

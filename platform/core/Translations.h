@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' texts in the user's language: the translation loaded at start, and the messages that are
 // made of a translated text and parts the file system gives.
 #pragma once

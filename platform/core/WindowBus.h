@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program's main window as other programs find and close it: by window class and title, over the session
 // bus. The owner of the window publishes a bus name made of class and title with one method, Close, that
 // answers when the window has handled the close (closed, or refused to).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object, the standard error box, and event handlers whose failures are shown in it.
 #pragma once
 

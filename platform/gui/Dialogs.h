@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common dialogs and modal runs that commands use, reached through one seam so that tests can answer
 // them without a person.
 #pragma once

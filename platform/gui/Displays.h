@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display a program shows its windows on, chosen before its application object is made: Qt ends a
 // program that reaches no display with an abort and a core dump, and a user deserves a sentence instead.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing a note's font: face, style, size, effects and colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning the programs' font descriptions into Qt fonts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look the programs' dialogs share: a title bar with a close box only, the 8-point form font, the
 // button-face colour; and labels that grow rather than cut their text.
 #pragma once

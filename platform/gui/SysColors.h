@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System colours resolved against the desktop's palette, and colours as Qt takes them.
 #pragma once
 

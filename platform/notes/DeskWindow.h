@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that live on the desktop itself, as notes do: no frame of the window manager's, no entry in the
 // task bar, the pager or the window switcher, and no owner window that the window manager could hide them
 // with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that keep no copy of their pixels while idle.
 //
 // Qt keeps a copy of the pixels of every top-level window in the program (for a note, 198 x 115 pixels of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu items: building a menu, the number an item carries, and captions shown as they are.
 #pragma once
 

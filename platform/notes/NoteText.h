@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area of a note: its text, the text's font and the colour behind it.
 //
 // A text field (TRichEdit: its document, scroll bar, text control and editing) costs more to make and show

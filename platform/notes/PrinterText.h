@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a note: lines of plain text in one font on the default printer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text field of a note: one font and colour for the whole text, word wrap, a vertical scroll bar
 // only, Tab typed into the text. Its lines are the lines it shows, wrapped lines included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification area: an icon with a tip that reports mouse messages to a hidden window, over
 // QSystemTrayIcon, or over a small stand-in window of our own where the desktop offers no tray.
 #pragma once

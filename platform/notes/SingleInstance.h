@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program per file it keeps: the first start on a file listens on a local socket named after the
 // file and holds a lock beside it; a later start on the same file hands its request to the running one and
 // ends. The socket, not the session bus, decides, so this holds without a bus; it goes with its program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small raised push button with a 7 × 7 one-colour symbol, and the symbol itself.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DDE conversations over the session bus. A server owns the bus name of its service and exports one method,
 // Execute(topic, macro text); a client links to the owner of that name and sends it macros.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mounted file systems seen as drives, each with the kind of drive it stands for.
 #pragma once
 

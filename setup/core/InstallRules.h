@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the installer decides, without its window: the folder it proposes, where Change opens and what it
 // gives, and what Uninstall deletes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's own file operations: copying the program into its folder and asking what a path names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's link to Program Manager: creates program groups and adds items to them through DDE macros.
 #pragma once
 

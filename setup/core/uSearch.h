@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's search for earlier copies of the program on every local and network drive.
 #pragma once
 

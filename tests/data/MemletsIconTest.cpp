@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon as the programs load it from their resources.
 #include "MemletsIcon.h"
 

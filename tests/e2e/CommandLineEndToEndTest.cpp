@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memlets' command line and its interface on the session bus, as a user and a script use them: against a
 // running Memlets, with none, and with no display at all. Runs under a virtual display and a private session
 // bus of its own.

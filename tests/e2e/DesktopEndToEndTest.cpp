@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memlets on the desktops people use. tests/e2e/desktop-session starts the desktop and MEMLETS_DESKTOP names
 // it: X11 window managers on a virtual display, Wayland compositors with their Xwayland, and a compositor
 // with no X server at all. What a user would see is checked with the X tools: which note windows are mapped,

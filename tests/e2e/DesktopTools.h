@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the programs under test on a virtual display: waiting, finding windows, clicking, screenshots.
 #pragma once
 

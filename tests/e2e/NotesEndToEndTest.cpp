@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Memlets program under a virtual display and a private session bus: it loads the store beside
 // itself, and writes it back when it is closed through the bus or ended by the session.
 #include "DesktopTools.h"

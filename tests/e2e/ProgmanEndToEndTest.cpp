@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's Program Manager link against the real progman, and the DDE conversation against a server
 // in this process, on a private session bus. progman is started by the conversation from beside this program
 // and inherits the XDG folders set here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program with one fault of the kind named by its argument, or none: the sanitized build's end-to-end runs
 // are checked against it to notice a fault in a program that a test starts, even when the test never looks at
 // how that program ended.

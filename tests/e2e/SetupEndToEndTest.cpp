@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer as a user meets it: under a virtual display and a private session bus, with its home and XDG
 // folders in a temporary folder and the drives it searches given by MEMLETS_SETUP_DRIVES.
 #include "DesktopTools.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two computers sharing their notes through a sync tool, as users set it up: two real Syncthing instances
 // (e2e/syncthing-pair) keep two folders in step, and a Memlets runs on each folder, on one virtual display
 // and one session bus. The user types into the notes on both sides; each side shows what the other typed, and

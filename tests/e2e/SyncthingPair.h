@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two Syncthing instances that e2e/syncthing-pair runs a test among, as the test sees them: side A and
 // side B, each with its folder, and the REST API of each to scan a folder and to learn whether both sides
 // agree. A test makes its changes in the folders and then waits for the sync; it needs a QCoreApplication,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pair of Syncthing instances that e2e/syncthing-pair starts does to a store file what a sync tool does
 // on two computers: a file written on one side comes to the other byte for byte, also when it is replaced the
 // way Memlets replaces its store, and changes made on both sides before they meet leave a conflict copy, the

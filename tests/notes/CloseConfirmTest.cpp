@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing a note: the question, its answers, where it stands, and printing from the tray.
 #include "NotesFixture.h"
 

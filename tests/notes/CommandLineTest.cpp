@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's reading and the requests a later start hands to the running program: what the end-to-end
 // test cannot reach without starting programs.
 #include "CommandLine.h"

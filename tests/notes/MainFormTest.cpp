@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating notes from records: numbering, the tray submenus and the states a record asks for.
 #include "NotesFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note's context menu: enabling, editing, the caption that follows the first line, files, font and
 // colour with every note put behind meanwhile, and the default appearance.
 #include "NoteStore.h"

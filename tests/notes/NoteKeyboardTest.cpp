@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note with the keyboard alone, and as assistive technology reads it: the shortcuts, the context menu's
 // access keys, the window's title and the names and text a screen reader is given.
 #include "NotesFixture.h"

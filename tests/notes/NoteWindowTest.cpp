@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note window: layout limits, folding, the state operations and their indicators, painting, and moving
 // and resizing by hand where no window manager does it.
 #include "NotesFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main form on a store file in a temporary folder, with the error box recorded instead of shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closed notes come back: the tray's "Recently closed" and its file beside the store.
 #include "NotesFixture.h"
 

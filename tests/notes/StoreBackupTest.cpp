@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's copy of the day, made by the main form's saves.
 #include "NotesFixture.h"
 

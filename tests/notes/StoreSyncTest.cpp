@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A store that a sync tool keeps in step with another computer: what arrives is merged into the running
 // program's notes through the watch on the store, and saved at once; nothing on either side is lost.
 #include "NotesFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store file: what is written, what is read back, and that no failure costs a note.
 #include "NotesFixture.h"
 

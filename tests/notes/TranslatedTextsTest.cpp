@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes in German, with the translation the build makes and Qt's own: the tray menu, a note's submenu,
 // context menu, button hints and dialogs show the translated texts, and the texts that change with a
 // note's state change in German too.

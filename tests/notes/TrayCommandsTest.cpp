@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray menu: its fixed commands, new notes in the default appearance, and the icon's mouse wiring.
 #include "NotesFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon against a recording notification area: when it adds, changes and removes its icon, and
 // what the mouse over it turns into.
 #include "NotesFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pick list among several earlier copies: how it looks, what it proposes, and its answers.
 #include "FocusKeys.h"
 #include "setup3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's flow with its world replaced: the proposal from what the search finds, Change, and what
 // Install and Uninstall do and say when something is in the way.
 #include "Application.h"

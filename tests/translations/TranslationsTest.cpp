@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The German translation as it ships: every text of the programs translated, each with the parts it is
 // given and the access key its source has, built into the .qm file the programs load; and the loading and
 // filling in of translated messages.

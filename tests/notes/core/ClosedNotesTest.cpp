@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of recently closed notes and its file beside the store.
 #include "ClosedNotes.h"
 

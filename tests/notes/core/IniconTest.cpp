@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One settings value: reading with its default, yes/no words, writing, and what a failed write says.
 #include "Inicon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the notes program keeps its store and settings: beside a copy its user may write to, in the XDG
 // folders for one installed where the user cannot write.
 #include "NoteFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving and resizing a window by a zone of it.
 #include "HitTest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the session arrives in the event loop, for each watcher in turn.
 #include "SessionEnd.h"
 

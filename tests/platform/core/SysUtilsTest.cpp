@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SysUtils.h"
 #include "FileNames.h"
 #include "TempFolder.h"

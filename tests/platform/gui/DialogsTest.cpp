@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's dialogs and the error box stay above always-on-top windows: a modal box hidden behind a note
 // makes the program look hung.
 #include "Dialogs.h"

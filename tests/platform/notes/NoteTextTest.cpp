@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note's text area: until the user reaches for the text it has no field of its own, yet it shows, reads
 // and counts the text exactly as its field then does.
 #include "NoteText.h"

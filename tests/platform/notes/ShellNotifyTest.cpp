@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification icon where the desktop has no tray (the offscreen platform has none): the stand-in window
 // carries the icon and the tip, follows changes by their flags, and reports the mouse to the owner's window.
 #include "ShellNotify.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per file: the first start serves, a later one hands its request over or, when the running
 // program does not answer, says so.
 #include "SingleInstance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caption strip's buttons: their raised and pressed faces and their symbols, on screens of any density.
 #include "SpeedButton.h"
 

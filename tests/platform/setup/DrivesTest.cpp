@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mount table read as drives: which mounts there are, in which order, and what kind of drive each is.
 #include "Drives.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the installer proposes and what Uninstall deletes, without its window.
 #include "InstallRules.h"
 #include "ImmutableFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search for earlier copies: paths, the walk's order and matching, links, unreadable folders, mounts, and
 // the hooks that keep the window alive.
 #include "TempFolder.h"
