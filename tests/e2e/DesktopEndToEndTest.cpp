@@ -316,6 +316,12 @@ TEST_F(DesktopEndToEnd, NotesShowAsStoredAndTheStoreStaysAsItWas) {
         EXPECT_TRUE(Property(w->Id, "WM_TRANSIENT_FOR").contains("not found"));
         EXPECT_FALSE(Property(w->Id, "_NET_WM_WINDOW_TYPE").contains("UTILITY"));
     }
+    // Restored notes are shown without being activated: none is the active window, so no window manager
+    // reached into one (a note makes its text field when it becomes the active window), and the focus stayed
+    // where the user had it.
+    const QString active = RunTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed();
+    for (const TXWindow& w : ShownNotes())
+        EXPECT_NE(active.toULongLong(nullptr, 16), w.Id.toULongLong()) << "a note was activated at start";
 
     if (Desktop.Stacks) {
         // A window of another program, over every note and made the active one: the notes on top stay above
