@@ -283,7 +283,13 @@ TRichEdit* TNoteText::Drawn(bool Whole) const {
         }
         if (newPalette || !(drawer.Field->Font() == FFont)) drawer.Field->SetFont(FFont);
         if (newPalette || drawer.Field->Color() != FColor) drawer.Field->SetColor(FColor);
+        // Laid out afresh for this area, as a field of its own would be: from no scroll bar, which shows only
+        // when the text needs it. The one another area's text showed would narrow these lines, and keep
+        // itself.
+        drawer.Field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        drawer.Field->resize(size());
         drawer.Field->setPlainText(cut < 0 ? FGiven : CutLongBlocks(FGiven, cut));
+        drawer.Field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         drawer.Version = FVersion;
         drawer.Cut = cut;
     }

@@ -100,6 +100,27 @@ TEST(NoteTextTest, AreasDrawnOneAfterTheOtherEachShowTheirOwnScrollBar) {
     }
 }
 
+// A text that fits only without a scroll bar draws without one right after an area that needed one: the
+// drawing field lays each text out afresh, as the text's own field does, and not within the narrower lines
+// the scroll bar left. Over a range of widths, some text lies at that edge.
+TEST(NoteTextTest, ATextThatFitsWithoutAScrollBarDrawsWithoutOneAfterOneThatNeededIt) {
+    const QString ideas =
+        "Ideas\n- notes fold to their caption strip\n- always on top, or behind\n- each its own "
+        "font and colour";
+    TFontData serif = Font("DejaVu Serif", 11);
+    serif.Italic = true;
+    for (int width = 150; width <= 300; width += 2) {
+        SCOPED_TRACE(width);
+        TArea before(Overflowing, {192, 80}), area(ideas, {width, 130}, serif, 0xFFE6DD);
+        QApplication::processEvents();
+        before.Area->grab();
+        const QImage drawn = area.Area->grab().toImage();
+        area.Area->Field();
+        QApplication::processEvents();
+        ASSERT_TRUE(area.Area->grab().toImage() == drawn) << "drawn otherwise than its field shows it";
+    }
+}
+
 // A block far longer than the area can show is drawn from as much of it as can show: the pixels are its
 // field's, all but the scroll bar's (whose thumb stands for the whole text), and it reads and counts as the
 // field does.
