@@ -3,11 +3,11 @@
 
 #include "SingleInstance.h"
 #include "Unit1.h"
+#include "WindowBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
-#include <QTimer>
 
 QString NotesBusName(const std::string& StoreFileName) {
     return QStringLiteral("%1.Store_%2").arg(QLatin1String(kNotesBusName), FileKey(StoreFileName));
@@ -70,14 +70,7 @@ bool TNotesBus::Quit() {
     if (!calledFromDBus()) return FMain->CloseFromOutside();
     // The save runs from the event loop, not inside the bus dispatch, and the caller waits for its answer.
     setDelayedReply(true);
-    const QDBusMessage call = message();
-    QTimer::singleShot(0, this, [this, call] {
-        const bool saved = FMain->CloseFromOutside();
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.send(call.createReply(saved));
-        // A blocking round trip on the same connection goes out after the reply, so once it returns the
-        // reply has left, even if the program ends right after.
-        bus.interface()->serviceOwner(FStoreName);
-    });
+    ReplyFromEventLoop(
+        this, message(), [this] { return FMain->CloseFromOutside(); }, FStoreName);
     return false;
 }

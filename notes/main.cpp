@@ -49,6 +49,17 @@ void Print(std::FILE* To, const QString& Text) {
 
 void PrintFailure(const QString& Text) { Print(stderr, QStringLiteral("Memlets: %1\n").arg(Text)); }
 
+// Prints what the running program answered a request, and gives the exit status it means.
+int PrintAnswer(const QByteArray& Line) {
+    const TAnswer answer = DecodeAnswer(Line);
+    if (!answer.Ok) {
+        PrintFailure(answer.Text);
+        return 1;
+    }
+    Print(stdout, answer.Text);
+    return 0;
+}
+
 std::string StoreFolderOf(const TCommandLine& Line) {
     // The folder of the store, when the user names one: for notes kept in a folder that a sync tool carries
     // to other computers.
@@ -121,15 +132,7 @@ std::optional<int> CarryOutWithoutDisplay(TCommandLine& Line) {
                 QCoreApplication::translate("main", "the text is more than a note takes").toStdString());
 
         TSingleInstance instance(env.StoreFileName);
-        if (const auto answer = instance.AskRunning(EncodeRequest(Line.Command))) {
-            const TAnswer decoded = DecodeAnswer(*answer);
-            if (!decoded.Ok) {
-                PrintFailure(decoded.Text);
-                return 1;
-            }
-            Print(stdout, decoded.Text);
-            return 0;
-        }
+        if (const auto answer = instance.AskRunning(EncodeRequest(Line.Command))) return PrintAnswer(*answer);
         // No Memlets runs on the store: a list is read from the store, and there is nothing to end.
         if (Line.Command.Kind == TCommand::List) {
             Print(stdout, FormatNoteLines(StoredNoteLines(env.StoreFileName)));
@@ -182,12 +185,7 @@ int main(int argc, char** argv) {
         instance = std::make_unique<TSingleInstance>(env.StoreFileName);
         if (instance->Start(EncodeRequest(line.Command)) == TSingleInstance::HandedOver) {
             // Another Memlets started on the store meanwhile, and carried the command out.
-            const TAnswer answer = DecodeAnswer(instance->Answer());
-            if (!answer.Ok)
-                PrintFailure(answer.Text);
-            else
-                Print(stdout, answer.Text);
-            return answer.Ok ? 0 : 1;
+            return PrintAnswer(instance->Answer());
         }
     } catch (const std::exception& E) {
         env.Failures(E);

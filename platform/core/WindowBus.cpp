@@ -54,16 +54,20 @@ bool TWindowBusServer::Close() {
     if (!calledFromDBus()) return FOnClose();
     // The close runs from the event loop, not inside the bus dispatch, and the caller waits for its answer.
     setDelayedReply(true);
-    const QDBusMessage call = message();
-    QTimer::singleShot(0, this, [this, call] {
-        const bool closed = FOnClose();
+    ReplyFromEventLoop(this, message(), FOnClose, FName);
+    return false;
+}
+
+void ReplyFromEventLoop(QObject* Context, const QDBusMessage& Call, std::function<bool()> Run,
+                        const QString& OwnName) {
+    QTimer::singleShot(0, Context, [Call, Run = std::move(Run), OwnName] {
+        const bool result = Run();
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.send(call.createReply(closed));
+        bus.send(Call.createReply(result));
         // A blocking round trip on the same connection goes out after the reply, so once it returns the
         // reply has left, even if the program ends right after.
-        bus.interface()->serviceOwner(FName);
+        bus.interface()->serviceOwner(OwnName);
     });
-    return false;
 }
 
 bool FindWindow(const QString& ClassName, const QString& Title) {

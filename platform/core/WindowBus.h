@@ -24,6 +24,12 @@ QString WindowBusName(const QString& ClassName, const QString& Title);
 bool PublishOnBus(QDBusConnection& Bus, const QString& Name, const QString& Path, QObject* Object);
 void WithdrawFromBus(QDBusConnection& Bus, const QString& Name, const QString& Path);
 
+// Answers Call, a bus call whose reply was delayed (QDBusContext::setDelayedReply), with what Run gives once
+// it has run from the event loop rather than inside the bus dispatch; the reply has left when this returns,
+// even if the program ends right after. OwnName: a name this program owns on the bus.
+void ReplyFromEventLoop(QObject* Context, const QDBusMessage& Call, std::function<bool()> Run,
+                        const QString& OwnName);
+
 inline const char* kWindowBusPath = "/Window";
 inline const char* kWindowBusInterface = "org.memlets.Window";
 
