@@ -5,6 +5,7 @@
 #include "Displays.h"
 #include "NoteStore.h"
 #include "NotesBus.h"
+#include "SessionEnd.h"
 #include "SingleInstance.h"
 #include "TextFile.h"
 #include "Translations.h"
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
         env = TMainEnv::OfThisProgram(StoreFolderOf(line));
         // Two programs on one store would each save over the other's notes.
         instance = std::make_unique<TSingleInstance>(env.StoreFileName);
+        // From the moment the store is ours, logout's SIGTERM waits for the event loop, which saves and ends.
+        TSessionEnd::CatchSignals();
         if (instance->Start(EncodeRequest(line.Command)) == TSingleInstance::HandedOver) {
             // Another Memlets started on the store meanwhile, and carried the command out.
             return PrintAnswer(instance->Answer());

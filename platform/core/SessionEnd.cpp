@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 namespace {
-// A signal handler reaches no object: it writes to the pipe of the watcher that is installed, through this
-// one value, which only that watcher sets and clears.
+// A signal handler reaches no object: it writes to this pipe, which the watcher reads. The pipe and the
+// handlers live from CatchSignals until the watcher goes; a signal caught before any watcher waits in it.
+int gPipe[2] = {-1, -1};
 std::atomic<int> gWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnSignal(int Signal) {
     const int saved = errno;
@@ -23,37 +25,42 @@ void OnSignal(int Signal) {
 }
 } // namespace
 
-TSessionEnd::TSessionEnd(QObject* Parent) : QObject(Parent) {
-    if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        FPipe[0] = FPipe[1] = -1;
-        return;
+bool TSessionEnd::CatchSignals() {
+    if (gPipe[0] >= 0) return true;
+    if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        gPipe[0] = gPipe[1] = -1;
+        return false;
     }
-    gWriteEnd.store(FPipe[1]);
-    FNotifier = new QSocketNotifier(FPipe[0], QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TSessionEnd::ReadSignal);
+    gWriteEnd.store(gPipe[1]);
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
     // Ctrl+C in the terminal that started the program ends it as cleanly.
-    sigaction(SIGINT, &sa, nullptr);
+    for (int number : kSignals)
+        sigaction(number, &sa, nullptr);
+    return true;
+}
+
+TSessionEnd::TSessionEnd(QObject* Parent) : QObject(Parent) {
+    if (!CatchSignals()) return;
+    FNotifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TSessionEnd::ReadSignal);
 }
 
 TSessionEnd::~TSessionEnd() {
-    if (FPipe[0] < 0) return;
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+    if (!FNotifier) return;
+    for (int number : kSignals)
+        signal(number, SIG_DFL);
     gWriteEnd.store(-1);
     delete FNotifier;
-    ::close(FPipe[0]);
-    ::close(FPipe[1]);
+    ::close(gPipe[0]);
+    ::close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
 }
 
 void TSessionEnd::ReadSignal() {
     unsigned char b;
-    while (::read(FPipe[0], &b, 1) == 1)
+    while (::read(gPipe[0], &b, 1) == 1)
         emit EndRequested(b);
 }

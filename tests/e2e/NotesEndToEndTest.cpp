@@ -178,14 +178,32 @@ TEST_F(NotesEndToEnd, ANoteOfOneHugeLineCostsTheStartLittle) {
     EXPECT_TRUE(ReadStore() == store) << "the store did not come back byte for byte";
 }
 
+// Logout's signal saves and ends, whether it comes once the program serves or the moment it has taken the
+// store, in the middle of its start.
 TEST_F(NotesEndToEnd, SigtermSavesAndEnds) {
-    WriteStore("\b" + kRecA + "\rOne\rTwo\r");
-    Launch();
-    ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
-    ASSERT_TRUE(Process.waitForFinished(10000));
-    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Process.exitCode(), 0);
-    EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nOne\r\nTwo\r\n");
+    for (const bool midStart : {false, true}) {
+        SCOPED_TRACE(midStart ? "the moment the store is taken" : "once serving");
+        WriteStore("\b" + kRecA + "\rOne\rTwo\r");
+        if (midStart) {
+            Process.setProgram(Program);
+            Process.setProcessChannelMode(QProcess::ForwardedChannels);
+            Process.start();
+            ASSERT_TRUE(Process.waitForStarted(5000));
+            QElapsedTimer waited;
+            waited.start();
+            while (LocksIn(Dir.path()).isEmpty() && waited.elapsed() < 20000)
+                QThread::usleep(500);
+            ASSERT_FALSE(LocksIn(Dir.path()).isEmpty()) << "the store was never taken";
+        } else {
+            Launch();
+        }
+        ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
+        ASSERT_TRUE(Process.waitForFinished(10000));
+        EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Process.exitCode(), 0);
+        EXPECT_EQ(ReadStore(), "\b" + kRecA + "\r\nOne\r\nTwo\r\n");
+        EXPECT_EQ(LocksIn(Dir.path()), QStringList());
+    }
 }
 
 // Starts a server that prints where it can be reached as its first line, and gives that line; empty when it

@@ -10,11 +10,12 @@
 #include <memory>
 
 namespace {
-// The signals the watcher reported, after raising Signal and handling events until it came or 5 s passed.
+// The signals the watcher reported, after raising Signal (if any) and handling events until one came or 5 s
+// passed.
 std::vector<int> Raised(TSessionEnd& Watcher, int Signal) {
     std::vector<int> seen;
     QObject::connect(&Watcher, &TSessionEnd::EndRequested, [&seen](int S) { seen.push_back(S); });
-    std::raise(Signal);
+    if (Signal) std::raise(Signal);
     QElapsedTimer t;
     t.start();
     while (seen.empty() && t.elapsed() < 5000)
@@ -33,4 +34,15 @@ TEST(SessionEndTest, EachWatcherInTurnGetsTheSignalsAndPutsTheDefaultsBack) {
         sigaction(signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
+}
+
+TEST(SessionEndTest, ASignalCaughtBeforeTheWatcherIsMadeWaitsForIt) {
+    ASSERT_TRUE(TSessionEnd::CatchSignals());
+    std::raise(SIGTERM);
+    auto watcher = std::make_unique<TSessionEnd>();
+    EXPECT_EQ(Raised(*watcher, 0), std::vector<int>{SIGTERM});
+    watcher.reset();
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
