@@ -56,6 +56,8 @@ TfrmMain::TfrmMain(TMainEnv Env) : QWidget(nullptr), FEnv(std::move(Env)) {
 
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
+    // Every note has its item here: with many notes the menu scrolls.
+    ScrollWhenTall(pop);
     N3 = AddMenuItem(pop, "N3", QStringLiteral("-"));
     Neu1 = AddMenuItem(pop, "Neu1", tr("New"));
     N1 = AddMenuItem(pop, "N1", QStringLiteral("-"));

@@ -2,7 +2,10 @@
 #include "Menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QVariant>
 
 QAction* AddMenuItem(QMenu* Menu, const char* Name, const QString& Caption) {
@@ -62,4 +65,24 @@ QList<TKeyedItem> AssignAccessKeys(QMenu* Menu) {
         keyed.push_back({item, caption});
     }
     return keyed;
+}
+
+namespace {
+// The application's style, but menus that scroll.
+class TScrollingMenuStyle : public QProxyStyle {
+public:
+    // A style of its own on the application's style's kind: a proxy owns the style it wraps.
+    TScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Returned) const override {
+        if (Hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Returned);
+    }
+};
+} // namespace
+
+void ScrollWhenTall(QMenu* Menu) {
+    auto* style = new TScrollingMenuStyle;
+    style->setParent(Menu);
+    Menu->setStyle(style);
 }

@@ -31,3 +31,8 @@ struct TKeyedItem {
 QList<TKeyedItem> AssignAccessKeys(QMenu* Menu);
 // The letter that is Caption's access key ("&Open" gives 'o'), or a null character.
 QChar AccessKey(const QString& Caption);
+
+// Menu stays one column however many items it gets: taller than the screen, it scrolls. Left to itself a
+// menu of many items opens in columns side by side, as wide as they make it, off the screen's edge, and draws
+// them all.
+void ScrollWhenTall(QMenu* Menu);

@@ -144,3 +144,21 @@ TEST_F(TrayCommandsTest, NewNotesStayOnTheScreenAndOffTheTrayIcon) {
         EXPECT_FALSE(note->Place().intersects(icon)) << note->Tag();
     }
 }
+
+// With more notes than the screen has room for, the tray menu stays one column on the screen and scrolls,
+// rather than opening columns side by side past the screen's edge.
+TEST_F(TrayCommandsTest, ATallMenuScrollsInOneColumnOnTheScreen) {
+    TfrmMain& m = Start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int notes = screen.height() / 10;
+    for (int i = 0; i < notes; ++i)
+        m.CreateNote(Record(10 + i % 50, 10, 100, 60, 60, false, true, false));
+    auto* pop = Child<QMenu>(&m, "pop");
+    pop->popup(screen.topLeft());
+    QCoreApplication::processEvents();
+    EXPECT_LE(pop->height(), screen.height())
+        << "menu " << pop->geometry().x() << "," << pop->geometry().y() << " " << pop->width() << "x"
+        << pop->height() << " on " << screen.width() << "x" << screen.height();
+    EXPECT_LT(pop->width(), screen.width() / 2);
+    pop->hide();
+}
