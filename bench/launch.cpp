@@ -3,11 +3,14 @@
 // windows show, the time until its start-up work is done, its CPU use and wake-ups while idle, and its peak
 // memory.
 //
-//   notelaunch --windows N [--idle SECONDS] [--timeout SECONDS] [--poll MS] -- PROGRAM ARGS...
+//   notelaunch --windows N [--idle SECONDS] [--type] [--tray-menu] [--input-display DISPLAY]
+//              [--timeout SECONDS] [--poll MS] -- PROGRAM ARGS...
 //
 // The program runs with this environment; the clock starts at the fork.
-//   visible_ms    at least N top-level windows (children of the root) whose _NET_WM_PID is the program's are
-//                 viewable; the X server is asked every MS milliseconds (default 5)
+//   visible_ms    at least N top-level windows (children of the root, or client windows a window manager
+//                 lists in _NET_CLIENT_LIST) whose _NET_WM_PID is the program's are viewable; the X server is
+//                 asked every MS milliseconds (default 5), or every 0.5 % of the time so far when that is
+//                 longer
 //   settled_ms    after that, the start of the first stretch of 100 ms in which the program's CPU time
 //                 (utime + stime of all its threads, /proc/PID/stat) does not change
 //   idle_...      with --idle: 2 s after settling, over SECONDS, the program's CPU time as a percentage of
@@ -15,17 +18,28 @@
 //                 core (idle_cpu_pct from its CPU clock in nanoseconds, idle_cpu_pct_ticks from
 //                 /proc/PID/stat in clock ticks) and its context switches, voluntary and not, of all threads
 //                 (idle_wakeups)
+//   reach_ms, key_first_ms, key_next_ms
+//                 with --type, after the idle time: a click in the middle of the program's topmost window of
+//                 a note's size until it is drawn anew, then a key (x) until more than a text cursor is
+//                 drawn, the first and the median of six more (XTEST sends them, DAMAGE reports the drawing)
+//   tray_menu_ms  with --tray-menu: a right click on the program's tray icon until a window that mapped after
+//                 it is drawn; Escape closes it
+//                 XTEST goes to --input-display when given (a nested compositor's outer X server), else to
+//                 the program's display
 //   peak_rss_kb   the program then gets SIGTERM (SIGKILL 10 s later); its peak resident memory from its own
 //                 rusage (hwm_before_end_kb: the high-water mark just before SIGTERM, as a check)
 // Results are key=value lines on stdout. Everything waits at most --timeout SECONDS (default 120) from the
 // start. Exit status 2 for wrong use, 3 for a timeout, 4 for a program that ended early or could not start,
 // 130 when interrupted (the program is killed then).
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +48,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -61,8 +76,8 @@ void SleepMs(int Ms) {
 }
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: notelaunch --windows N [--idle SECONDS] [--timeout SECONDS] [--poll MS] -- "
-                         "PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: notelaunch --windows N [--idle SECONDS] [--type] [--tray-menu] "
+                         "[--input-display DISPLAY] [--timeout SECONDS] [--poll MS] -- PROGRAM ARGS...\n");
     std::exit(2);
 }
 
@@ -111,18 +126,38 @@ long long ContextSwitches(pid_t Pid) {
     return Sum;
 }
 
-// Counts the viewable top-level windows of one process. Each poll asks the X server for the root's children,
-// the _NET_WM_PID of every child whose owner is not known yet, and the map state of each of the process's
-// children that was not viewable at the last poll. A window once seen viewable is counted until the server
-// reports it unmapped, destroyed or moved away from the root, so a poll need not ask about it again.
+xcb_atom_t InternAtom(xcb_connection_t* Connection, const char* Name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
+        xcb_intern_atom_reply(
+            Connection, xcb_intern_atom(Connection, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name),
+            nullptr),
+        std::free);
+    return Reply ? Reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The windows of a window property (WINDOW or ATOM list), empty when it is not there.
+std::vector<xcb_window_t> WindowList(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t Property) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Reply(
+        xcb_get_property_reply(Connection,
+                               xcb_get_property(Connection, 0, Window, Property, XCB_ATOM_WINDOW, 0, 1 << 20),
+                               nullptr),
+        std::free);
+    if (!Reply || Reply->format != 32) return {};
+    const auto* Values = static_cast<const xcb_window_t*>(xcb_get_property_value(Reply.get()));
+    return {Values, Values + xcb_get_property_value_length(Reply.get()) / 4};
+}
+
+// Counts the viewable top-level windows of one process: the root's children and, where a window manager
+// runs, the client windows it manages (_NET_CLIENT_LIST), which it has put into frames of its own. Each poll
+// asks the X server for both lists, the _NET_WM_PID of every window whose owner is not known yet, and the map
+// state of each of the process's windows that was not viewable at the last poll. A window once seen viewable
+// is counted until the server reports it unmapped or destroyed, or it leaves both lists, so a poll need not
+// ask about it again.
 class TWindowCounter {
 public:
-    TWindowCounter(xcb_connection_t* Connection, xcb_window_t Root) : FConnection(Connection), FRoot(Root) {
-        const char Name[] = "_NET_WM_PID";
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
-            xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, sizeof Name - 1, Name), nullptr),
-            std::free);
-        if (Reply) FPidAtom = Reply->atom;
+    TWindowCounter(xcb_connection_t* Connection, xcb_window_t Root)
+        : FConnection(Connection), FRoot(Root), FPidAtom(InternAtom(Connection, "_NET_WM_PID")),
+          FClientListAtom(InternAtom(Connection, "_NET_CLIENT_LIST")) {
         // Selecting on the root does not disturb other clients: only the redirection is exclusive.
         const std::uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(Connection, Root, XCB_CW_EVENT_MASK, &Mask);
@@ -139,20 +174,17 @@ public:
             case XCB_DESTROY_NOTIFY:
                 FViewable.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(Event)->window);
                 break;
-            case XCB_REPARENT_NOTIFY: {
-                const auto* Reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(Event);
-                if (Reparent->parent != FRoot) FViewable.erase(Reparent->window);
-                break;
-            }
             default: break; // errors for windows that went between the questions, and other changes
             }
             std::free(Event);
         }
+        const xcb_query_tree_cookie_t TreeCookie = xcb_query_tree(FConnection, FRoot);
+        std::vector<xcb_window_t> Windows = WindowList(FConnection, FRoot, FClientListAtom);
         std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> Tree(
-            xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, FRoot), nullptr), std::free);
+            xcb_query_tree_reply(FConnection, TreeCookie, nullptr), std::free);
         if (!Tree) return -1;
         const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
-        const int Length = xcb_query_tree_children_length(Tree.get());
+        Windows.insert(Windows.end(), Children, Children + xcb_query_tree_children_length(Tree.get()));
 
         struct TAsk {
             xcb_window_t Window;
@@ -162,18 +194,20 @@ public:
         };
         std::vector<TAsk> Asks;
         std::unordered_map<xcb_window_t, bool> Known;
+        std::unordered_set<xcb_window_t> Present;
         int Viewable = 0;
-        for (int i = 0; i < Length; ++i) {
-            const auto Found = FOwnerKnown.find(Children[i]);
+        for (const xcb_window_t Window : Windows) {
+            if (!Present.insert(Window).second) continue;
+            const auto Found = FOwnerKnown.find(Window);
             if (Found != FOwnerKnown.end()) {
                 Known.insert(*Found);
                 if (!Found->second) continue;
-                if (FViewable.contains(Children[i])) {
+                if (FViewable.contains(Window)) {
                     ++Viewable;
                     continue;
                 }
             }
-            TAsk Ask{Children[i], Found == FOwnerKnown.end(), {}, {}};
+            TAsk Ask{Window, Found == FOwnerKnown.end(), {}, {}};
             if (Ask.AskPid)
                 Ask.Pid = xcb_get_property(FConnection, 0, Ask.Window, FPidAtom, XCB_ATOM_CARDINAL, 0, 1);
             Ask.Attributes = xcb_get_window_attributes(FConnection, Ask.Window);
@@ -199,15 +233,20 @@ public:
                 ++Viewable;
             }
         }
-        // Only windows that still exist stay remembered: a window number may be given out again.
+        // Only windows that are still there stay remembered: a window number may be given out again.
         FOwnerKnown = std::move(Known);
+        std::erase_if(FViewable, [&Present](xcb_window_t W) { return !Present.contains(W); });
         return Viewable;
     }
+
+    // The process's windows seen viewable at the last count.
+    const std::unordered_set<xcb_window_t>& Viewable() const { return FViewable; }
 
 private:
     xcb_connection_t* FConnection;
     xcb_window_t FRoot;
-    xcb_atom_t FPidAtom = XCB_ATOM_NONE;
+    xcb_atom_t FPidAtom;
+    xcb_atom_t FClientListAtom;
     // Window → whether it belongs to the process, for windows whose _NET_WM_PID has been read.
     std::unordered_map<xcb_window_t, bool> FOwnerKnown;
     // The process's windows seen viewable and not reported unmapped since.
@@ -283,17 +322,312 @@ private:
     bool FReaped = false;
 };
 
+// The desktop's pointer and keyboard, driven through XTEST on a display of their own: the program's display
+// itself, or the X server whose window shows a nested compositor's output (there a point has the same
+// coordinates as on the compositor's desktop).
+class TInput {
+public:
+    explicit TInput(xcb_connection_t* Connection) : FConnection(Connection) {
+        FRoot = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+    }
+    void Move(int X, int Y) {
+        xcb_test_fake_input(FConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, FRoot,
+                            static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y), 0);
+        xcb_flush(FConnection);
+    }
+    void Press(std::uint8_t Type, std::uint8_t Detail) {
+        xcb_test_fake_input(FConnection, Type, Detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(FConnection);
+    }
+    void Click(std::uint8_t Button) {
+        Press(XCB_BUTTON_PRESS, Button);
+        Press(XCB_BUTTON_RELEASE, Button);
+    }
+    void Key(std::uint8_t Code) {
+        Press(XCB_KEY_PRESS, Code);
+        Press(XCB_KEY_RELEASE, Code);
+    }
+    // The key code that gives KeySym unshifted, 0 when none does.
+    std::uint8_t KeyCode(std::uint32_t KeySym) {
+        const xcb_setup_t* Setup = xcb_get_setup(FConnection);
+        const std::uint8_t First = Setup->min_keycode;
+        const int Count = Setup->max_keycode - First + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> Map(
+            xcb_get_keyboard_mapping_reply(
+                FConnection, xcb_get_keyboard_mapping(FConnection, First, static_cast<std::uint8_t>(Count)),
+                nullptr),
+            std::free);
+        if (!Map || !Map->keysyms_per_keycode) return 0;
+        const xcb_keysym_t* Syms = xcb_get_keyboard_mapping_keysyms(Map.get());
+        for (int i = 0; i < Count; ++i)
+            if (Syms[i * Map->keysyms_per_keycode] == KeySym) return static_cast<std::uint8_t>(First + i);
+        return 0;
+    }
+
+private:
+    xcb_connection_t* FConnection;
+    xcb_window_t FRoot;
+};
+
+// Damage reports on the program's display: when a window's contents were last drawn.
+class TDamageWatch {
+public:
+    explicit TDamageWatch(xcb_connection_t* Connection) : FConnection(Connection) {
+        const xcb_query_extension_reply_t* Extension = xcb_get_extension_data(Connection, &xcb_damage_id);
+        if (!Extension || !Extension->present) return;
+        std::free(
+            xcb_damage_query_version_reply(Connection, xcb_damage_query_version(Connection, 1, 1), nullptr));
+        FFirstEvent = Extension->first_event;
+        FPresent = true;
+    }
+    bool Present() const { return FPresent; }
+    void Watch(xcb_window_t Window) {
+        if (!FPresent || FWatched.contains(Window)) return;
+        const xcb_damage_damage_t Damage = xcb_generate_id(FConnection);
+        xcb_damage_create(FConnection, Damage, Window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        FWatched.emplace(Window, Damage);
+    }
+    // One damage report, or the window's map, creation: what HandleEvent saw.
+    struct TSeen {
+        enum { None, Drawn, Mapped, Created } Kind = None;
+        xcb_window_t Window = XCB_NONE;
+        int Width = 0, Height = 0;
+    };
+    TSeen Next(int TimeoutMs) {
+        xcb_flush(FConnection);
+        const int Fd = xcb_get_file_descriptor(FConnection);
+        const TClock::time_point Until = TClock::now() + std::chrono::milliseconds(TimeoutMs);
+        for (;;) {
+            while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection)) {
+                TSeen Seen;
+                const int Type = Event->response_type & 0x7f;
+                if (FPresent && Type == FFirstEvent + XCB_DAMAGE_NOTIFY) {
+                    const auto* Damage = reinterpret_cast<xcb_damage_notify_event_t*>(Event);
+                    Seen = {TSeen::Drawn, Damage->drawable, Damage->area.width, Damage->area.height};
+                } else if (Type == XCB_MAP_NOTIFY) {
+                    Seen = {TSeen::Mapped, reinterpret_cast<xcb_map_notify_event_t*>(Event)->window};
+                } else if (Type == XCB_CREATE_NOTIFY) {
+                    Seen = {TSeen::Created, reinterpret_cast<xcb_create_notify_event_t*>(Event)->window};
+                }
+                std::free(Event);
+                if (Seen.Kind != TSeen::None) return Seen;
+            }
+            if (xcb_connection_has_error(FConnection) || Interrupted) return {};
+            const auto Left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Until - TClock::now()).count();
+            if (Left <= 0) return {};
+            pollfd Poll{Fd, POLLIN, 0};
+            poll(&Poll, 1, static_cast<int>(std::min<long long>(Left, 50)));
+        }
+    }
+
+private:
+    xcb_connection_t* FConnection;
+    bool FPresent = false;
+    int FFirstEvent = 0;
+    std::unordered_map<xcb_window_t, xcb_damage_damage_t> FWatched;
+};
+
+// Where a window lies on the root, and its size.
+struct TPlace {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Valid = false;
+};
+TPlace PlaceOf(xcb_connection_t* C, xcb_window_t Root, xcb_window_t Window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> Geometry(
+        xcb_get_geometry_reply(C, xcb_get_geometry(C, Window), nullptr), std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> At(
+        xcb_translate_coordinates_reply(C, xcb_translate_coordinates(C, Window, Root, 0, 0), nullptr),
+        std::free);
+    if (!Geometry || !At) return {};
+    return {At->dst_x, At->dst_y, Geometry->width, Geometry->height, true};
+}
+
+// Whether a damage report is more than a text cursor's blink (a line one or two pixels wide).
+bool MoreThanACursor(const TDamageWatch::TSeen& Seen) { return Seen.Width > 3 && Seen.Height > 3; }
+
+// The user reaches for the program's topmost note and types into it: a click in the middle of the window, and
+// when its drawing has calmed down, keys. Prints reach_ms (click sent until the window is drawn anew),
+// key_first_ms (the first key sent until the window shows more than a cursor's blink) and key_next_ms (the
+// median of the next keys).
+void MeasureTyping(xcb_connection_t* C, xcb_window_t Root, const TWindowCounter& Counter, TInput& Input,
+                   TDamageWatch& Damage, xcb_atom_t StackingAtom) {
+    std::vector<xcb_window_t> Order = WindowList(C, Root, StackingAtom);
+    if (Order.empty()) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> Tree(
+            xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr), std::free);
+        if (Tree) {
+            const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
+            Order.assign(Children, Children + xcb_query_tree_children_length(Tree.get()));
+        }
+    }
+    xcb_window_t Target = XCB_NONE;
+    TPlace Place;
+    for (auto It = Order.rbegin(); It != Order.rend() && Target == XCB_NONE; ++It) {
+        if (!Counter.Viewable().contains(*It)) continue;
+        const TPlace P = PlaceOf(C, Root, *It);
+        if (P.Valid && P.Width >= 100 && P.Height >= 60) {
+            Target = *It;
+            Place = P;
+        }
+    }
+    if (Target == XCB_NONE || !Damage.Present()) {
+        std::fprintf(stderr, "notelaunch: no note window to type into, or no damage extension\n");
+        return;
+    }
+    Damage.Watch(Target);
+    while (Damage.Next(0).Kind != TDamageWatch::TSeen::None) {
+    }
+    // Drawn anew after the step, or -1 after 2 s; then until nothing but a cursor's blink is drawn for 300
+    // ms.
+    auto After = [&](auto Step, bool SkipCursor) {
+        const TClock::time_point Sent = TClock::now();
+        Step();
+        double First = -1;
+        TClock::time_point Last = TClock::now();
+        for (;;) {
+            const auto Seen = Damage.Next(First < 0 ? 2000 : 300);
+            const TClock::time_point Now = TClock::now();
+            if (Seen.Kind == TDamageWatch::TSeen::None) {
+                if (First >= 0 && MsSince(Last, Now) < 300) continue;
+                break;
+            }
+            if (Seen.Kind != TDamageWatch::TSeen::Drawn || Seen.Window != Target) continue;
+            if (SkipCursor && !MoreThanACursor(Seen)) continue;
+            if (First < 0) First = MsSince(Sent, Now);
+            Last = Now;
+        }
+        return First;
+    };
+    // The X server hands every client a new keymap when keys come from another device than the last ones:
+    // XTEST's keyboard first types a Shift, so that the key measured below comes from the keyboard the
+    // session already uses, as a user's does.
+    if (const std::uint8_t Shift = Input.KeyCode(0xffe1)) Input.Key(Shift);
+    Input.Move(Place.X + Place.Width / 2, Place.Y + Place.Height / 2 + 7);
+    SleepMs(500);
+    while (Damage.Next(0).Kind != TDamageWatch::TSeen::None) {
+    }
+    const double Reach = After([&] { Input.Click(1); }, false);
+    std::printf("reach_ms=%.1f\n", Reach);
+    const std::uint8_t Code = Input.KeyCode('x');
+    if (!Code) return;
+    std::vector<double> Keys;
+    for (int i = 0; i < 7; ++i) {
+        Keys.push_back(After([&] { Input.Key(Code); }, true));
+        SleepMs(50);
+    }
+    std::printf("key_first_ms=%.1f\n", Keys[0]);
+    std::vector<double> Next(Keys.begin() + 1, Keys.end());
+    std::sort(Next.begin(), Next.end());
+    std::printf("key_next_ms=%.1f\n", Next[Next.size() / 2]);
+    std::fflush(stdout);
+}
+
+// The process's small viewable windows (a tray icon) anywhere in the tree under Window.
+void SmallWindowsOf(xcb_connection_t* C, xcb_window_t Window, xcb_atom_t PidAtom, pid_t Pid,
+                    std::vector<xcb_window_t>& Found, int Depth = 0) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> Tree(
+        xcb_query_tree_reply(C, xcb_query_tree(C, Window), nullptr), std::free);
+    if (!Tree || Depth > 6) return;
+    const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
+    const int Length = xcb_query_tree_children_length(Tree.get());
+    std::vector<xcb_get_geometry_cookie_t> Geometries;
+    std::vector<xcb_get_property_cookie_t> Pids;
+    for (int i = 0; i < Length; ++i) {
+        Geometries.push_back(xcb_get_geometry(C, Children[i]));
+        Pids.push_back(xcb_get_property(C, 0, Children[i], PidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    }
+    for (int i = 0; i < Length; ++i) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> G(
+            xcb_get_geometry_reply(C, Geometries[i], nullptr), std::free);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> P(
+            xcb_get_property_reply(C, Pids[i], nullptr), std::free);
+        const bool Ours = P && P->format == 32 && xcb_get_property_value_length(P.get()) == 4 &&
+                          *static_cast<const std::uint32_t*>(xcb_get_property_value(P.get())) ==
+                              static_cast<std::uint32_t>(Pid);
+        if (!G) continue;
+        if (Ours && G->width <= 64 && G->height <= 64) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> A(
+                xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, Children[i]), nullptr),
+                std::free);
+            if (A && A->map_state == XCB_MAP_STATE_VIEWABLE) Found.push_back(Children[i]);
+        } else if (!Ours) {
+            // Trays and window managers' frames hold the windows of others.
+            SmallWindowsOf(C, Children[i], PidAtom, Pid, Found, Depth + 1);
+        }
+    }
+}
+
+// Opens the program's tray menu by a right click on its tray icon; prints tray_menu_ms, the click sent until
+// a window that mapped after the click was first drawn, and presses Escape.
+void MeasureTrayMenu(xcb_connection_t* C, xcb_window_t Root, pid_t Pid, TInput& Input, TDamageWatch& Damage) {
+    const xcb_atom_t PidAtom = InternAtom(C, "_NET_WM_PID");
+    std::vector<xcb_window_t> Icons;
+    SmallWindowsOf(C, Root, PidAtom, Pid, Icons);
+    if (Icons.empty() || !Damage.Present()) {
+        std::fprintf(stderr, "notelaunch: no tray icon found\n");
+        return;
+    }
+    const TPlace Icon = PlaceOf(C, Root, Icons.front());
+    // The menu may be a window that is made now or one made before and mapped again: the root's unmapped
+    // children are watched from before the click, a new one from its creation.
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> Tree(
+        xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr), std::free);
+    if (Tree) {
+        const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(Tree.get()); ++i) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> A(
+                xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, Children[i]), nullptr),
+                std::free);
+            if (A && A->map_state == XCB_MAP_STATE_UNMAPPED) Damage.Watch(Children[i]);
+        }
+    }
+    while (Damage.Next(0).Kind != TDamageWatch::TSeen::None) {
+    }
+    Input.Move(Icon.X + Icon.Width / 2, Icon.Y + Icon.Height / 2);
+    SleepMs(300);
+    while (Damage.Next(0).Kind != TDamageWatch::TSeen::None) {
+    }
+    const TClock::time_point Sent = TClock::now();
+    Input.Press(XCB_BUTTON_PRESS, 3);
+    std::unordered_set<xcb_window_t> Mapped;
+    double Drawn = -1;
+    while (Drawn < 0) {
+        const auto Seen = Damage.Next(5000);
+        if (Seen.Kind == TDamageWatch::TSeen::None) break;
+        if (Seen.Kind == TDamageWatch::TSeen::Created) Damage.Watch(Seen.Window);
+        if (Seen.Kind == TDamageWatch::TSeen::Mapped) Mapped.insert(Seen.Window);
+        if (Seen.Kind == TDamageWatch::TSeen::Drawn && Mapped.contains(Seen.Window) && MoreThanACursor(Seen))
+            Drawn = MsSince(Sent, TClock::now());
+    }
+    Input.Press(XCB_BUTTON_RELEASE, 3);
+    std::printf("tray_menu_ms=%.1f\n", Drawn);
+    std::fflush(stdout);
+    SleepMs(200);
+    if (const std::uint8_t Escape = Input.KeyCode(0xff1b)) Input.Key(Escape);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int Windows = -1, PollMs = 5;
     double IdleSeconds = 0, TimeoutSeconds = 120;
+    bool Typing = false, TrayMenu = false;
+    const char* InputDisplay = nullptr;
     int First = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string Arg = argv[i];
         if (Arg == "--") {
             First = i + 1;
             break;
+        }
+        if (Arg == "--type") {
+            Typing = true;
+            continue;
+        }
+        if (Arg == "--tray-menu") {
+            TrayMenu = true;
+            continue;
         }
         if (i + 1 >= argc) Usage();
         if (Arg == "--windows")
@@ -304,6 +638,8 @@ int main(int argc, char** argv) {
             PollMs = std::atoi(argv[++i]);
         else if (Arg == "--timeout")
             TimeoutSeconds = std::atof(argv[++i]);
+        else if (Arg == "--input-display")
+            InputDisplay = argv[++i];
         else
             Usage();
     }
@@ -383,7 +719,9 @@ int main(int argc, char** argv) {
                          Seen, Windows);
             Launch.Fail(3);
         }
-        SleepMs(PollMs);
+        // Each poll costs the X server and this launcher time that the program and its window manager would
+        // have: a long start is asked less often, within half a percent of its time.
+        SleepMs(std::max(PollMs, static_cast<int>(Launch.Elapsed() / 200)));
     }
     const double Visible = Launch.Elapsed();
     std::printf("visible_ms=%.0f\nwindows=%d\n", Visible, Seen);
@@ -433,6 +771,25 @@ int main(int argc, char** argv) {
         std::printf("idle_cpu_pct_ticks=%.3f\n", (Ticks1 - Ticks0) * TickMs / WindowMs * 100);
         std::printf("idle_wakeups=%lld\n", Switches1 - Switches0);
         std::fflush(stdout);
+    }
+
+    if (Typing || TrayMenu) {
+        xcb_connection_t* InputConnection = InputDisplay ? xcb_connect(InputDisplay, nullptr) : Connection;
+        const xcb_query_extension_reply_t* Test = xcb_connection_has_error(InputConnection)
+                                                      ? nullptr
+                                                      : xcb_get_extension_data(InputConnection, &xcb_test_id);
+        if (!Test || !Test->present) {
+            std::fprintf(stderr, "notelaunch: no XTEST on the input display %s\n",
+                         InputDisplay ? InputDisplay : "");
+        } else {
+            TInput Input(InputConnection);
+            TDamageWatch Damage(Connection);
+            if (Typing)
+                MeasureTyping(Connection, Root, Counter, Input, Damage,
+                              InternAtom(Connection, "_NET_CLIENT_LIST_STACKING"));
+            if (TrayMenu) MeasureTrayMenu(Connection, Root, Pid, Input, Damage);
+        }
+        if (InputConnection != Connection) xcb_disconnect(InputConnection);
     }
 
     // The high-water mark of the resident memory before the program is asked to end, as a check on the peak

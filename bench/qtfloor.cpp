@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The toolkit's floor: a bare Qt program that shows one frameless window for each line of a places file
+// ("X Y WIDTH HEIGHT"), painted a plain colour by Qt, and a tray icon. The windows are made as a note's
+// window is (a frameless top-level window above the others, out of the task bar and pager, shown without
+// being activated), so that a window manager treats them the same way.
+//
+//   qtfloor PLACES
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTextStream>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
+    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+        C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t Result = Reply ? Reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(Reply);
+    return Result;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qtfloor PLACES\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "qtfloor: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    // SIGTERM ends the program through its event loop, as a desktop program ends.
+    for (int Signal : {SIGTERM, SIGINT})
+        std::signal(Signal, [](int) { QCoreApplication::quit(); });
+
+    QPixmap pixmap(22, 22);
+    pixmap.fill(QColor(255, 238, 153));
+    QSystemTrayIcon tray{QIcon(pixmap)};
+    tray.show();
+
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    std::vector<xcb_atom_t> states;
+    xcb_atom_t stateAtom = XCB_ATOM_NONE;
+    if (c) {
+        stateAtom = Atom(c, "_NET_WM_STATE");
+        states = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    }
+    std::vector<std::unique_ptr<QWidget>> windows;
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(255, 238, 153));
+    QTextStream in(&file);
+    for (int x, y, w, h; (in >> x >> y >> w >> h).status() == QTextStream::Ok;) {
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                                             Qt::WindowStaysOnTopHint);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+        window->setGeometry(x, y, w, h);
+        if (c) {
+            window->winId();
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                                stateAtom, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()),
+                                states.data());
+        }
+        window->show();
+        windows.push_back(std::move(window));
+    }
+    return app.exec();
+}
