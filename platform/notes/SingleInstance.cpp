@@ -6,20 +6,27 @@
 #include "Translations.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <utility>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 QString FileKey(const std::string& FileName) {
@@ -49,12 +56,121 @@ QString ServerNameFor(const std::string& FileName) {
 }
 
 // Whether the program at the other end of a local socket runs as this user.
-bool SameUser(qintptr Socket) {
+bool SameUser(int Socket) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (::getsockopt(static_cast<int>(Socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    if (::getsockopt(Socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
     return peer.uid == ::geteuid();
 }
+
+// The socket's address in the abstract namespace: a null byte, then the name.
+struct TAddress {
+    sockaddr_un Address{};
+    socklen_t Size = 0;
+};
+TAddress AddressOf(const QString& Name) {
+    TAddress a;
+    a.Address.sun_family = AF_UNIX;
+    const QByteArray name = Name.toUtf8().left(static_cast<qsizetype>(sizeof a.Address.sun_path) - 1);
+    std::memcpy(a.Address.sun_path + 1, name.constData(), static_cast<std::size_t>(name.size()));
+    a.Size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(name.size()));
+    return a;
+}
+
+// Waits until Fd is ready for Events (or has an error or hang-up to report); false when Deadline passed
+// first.
+bool WaitFor(int Fd, short Events, const QDeadlineTimer& Deadline) {
+    for (;;) {
+        pollfd ready{Fd, Events, 0};
+        const qint64 left = Deadline.remainingTime();
+        const int got = ::poll(&ready, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, INT_MAX)));
+        if (got > 0) return true;
+        if (got == 0 || errno != EINTR) return false;
+    }
+}
+
+// A socket closed when it goes out of scope.
+class TClosing {
+public:
+    explicit TClosing(int Fd) : FFd(Fd) {}
+    ~TClosing() { ::close(FFd); }
+    TClosing(const TClosing&) = delete;
+    TClosing& operator=(const TClosing&) = delete;
+
+private:
+    int FFd;
+};
+
+// One program that connected: its request line comes in, the answer goes out, and the socket closes once
+// the answer is all written. It goes when its program goes away, or sends more than a line may hold.
+class TPeer : public QObject {
+public:
+    TPeer(int Fd, std::function<void(TPeer*, const QByteArray&)> OnRequest, QObject* Parent)
+        : QObject(Parent), FFd(Fd), FOnRequest(std::move(OnRequest)) {
+        FRead = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
+        connect(FRead, &QSocketNotifier::activated, this, &TPeer::Readable);
+    }
+    ~TPeer() override { ::close(FFd); }
+
+    void Send(const QByteArray& Answer) {
+        FOut = Answer;
+        FWrite = new QSocketNotifier(FFd, QSocketNotifier::Write, this);
+        connect(FWrite, &QSocketNotifier::activated, this, &TPeer::Writable);
+        Writable();
+    }
+
+private:
+    void Readable() {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(FFd, chunk, sizeof chunk);
+            if (got > 0) {
+                FIn.append(chunk, got);
+                if (FIn.indexOf('\n') < 0 && FIn.size() > MaxLine) return Gone();
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) break;
+            // The other end went away, or the socket failed.
+            return Gone();
+        }
+        const qsizetype end = FIn.indexOf('\n');
+        if (end < 0) return;
+        FRead->setEnabled(false);
+        FOnRequest(this, FIn.left(end).trimmed());
+    }
+
+    void Writable() {
+        while (FSent < FOut.size()) {
+            const ssize_t sent = ::send(FFd, FOut.constData() + FSent,
+                                        static_cast<std::size_t>(FOut.size() - FSent), MSG_NOSIGNAL);
+            if (sent > 0) {
+                FSent += sent;
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && errno == EAGAIN) return;
+            break;
+        }
+        // All written (what is written stays readable for the other end after the close), or it went away.
+        Gone();
+    }
+
+    void Gone() {
+        FRead->setEnabled(false);
+        if (FWrite) FWrite->setEnabled(false);
+        deleteLater();
+    }
+
+    const int FFd;
+    std::function<void(TPeer*, const QByteArray&)> FOnRequest;
+    QSocketNotifier* FRead;
+    QSocketNotifier* FWrite = nullptr;
+    QByteArray FIn;
+    QByteArray FOut;
+    qsizetype FSent = 0;
+};
 } // namespace
 
 TSingleInstance::TSingleInstance(const std::string& FileName, QObject* Parent)
@@ -62,7 +178,7 @@ TSingleInstance::TSingleInstance(const std::string& FileName, QObject* Parent)
       FLockFileName(FileName + "." + LocalFileTag(FileName, ThisMachine()) + ".lock"),
       FServerName(ServerNameFor(FileName)) {}
 
-TSingleInstance::~TSingleInstance() = default;
+TSingleInstance::~TSingleInstance() { StopListening(); }
 
 TSingleInstance::TLock TSingleInstance::TryLock() {
     auto lock = std::make_unique<QLockFile>(QString::fromStdString(FLockFileName));
@@ -88,8 +204,7 @@ TSingleInstance::TStart TSingleInstance::Start(const QByteArray& Request, int Ti
             // to wait here.
             if (lock != Held || LockedElsewhere()) return Serving;
             // A program that holds the lock but no longer listens is ending: wait for it.
-            delete FServer;
-            FServer = nullptr;
+            StopListening();
         } else {
             const int left = std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed()));
             if (Ask(Request, left) == Answered) return HandedOver;
@@ -120,75 +235,101 @@ bool TSingleInstance::LockedElsewhere() const {
 
 void TSingleInstance::Release() {
     FLock.reset();
-    delete FServer;
-    FServer = nullptr;
+    StopListening();
 }
 
 bool TSingleInstance::Listen() {
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    if (!server->listen(FServerName)) {
-        const bool taken = server->serverError() == QAbstractSocket::AddressInUseError;
-        delete server;
-        // Without the socket a later start cannot reach this program, but this one works all the same.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Without the socket a later start cannot reach this program, but this one works all the same.
+    if (fd < 0) return true;
+    const TAddress address = AddressOf(FServerName);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.Address), address.Size) != 0) {
+        const bool taken = errno == EADDRINUSE;
+        ::close(fd);
         return !taken;
     }
-    FServer = server;
-    connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = FServer->nextPendingConnection())
-            Serve(peer);
+    if (::listen(fd, 16) != 0) {
+        ::close(fd);
+        return true;
+    }
+    FListenFd = fd;
+    FAccept = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(FAccept, &QSocketNotifier::activated, this, [this] {
+        for (;;) {
+            const int peer = ::accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (peer >= 0) {
+                Serve(peer);
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
     });
     return true;
 }
 
-void TSingleInstance::Serve(QLocalSocket* Peer) {
-    connect(Peer, &QLocalSocket::disconnected, Peer, &QObject::deleteLater);
-    if (!SameUser(Peer->socketDescriptor())) {
-        Peer->abort();
+void TSingleInstance::StopListening() {
+    delete FAccept;
+    FAccept = nullptr;
+    if (FListenFd >= 0) ::close(FListenFd);
+    FListenFd = -1;
+}
+
+void TSingleInstance::Serve(int Fd) {
+    if (!SameUser(Fd)) {
+        ::close(Fd);
         return;
     }
-    const QPointer<QLocalSocket> peer(Peer);
-    connect(Peer, &QLocalSocket::readyRead, this, [this, peer] {
-        if (!peer) return;
-        if (!peer->canReadLine()) {
-            if (peer->bytesAvailable() > MaxLine) peer->abort();
-            return;
-        }
-        const QByteArray request = peer->readLine(MaxLine).trimmed();
-        FServingAnswer = AnswerOk;
-        emit Requested(request);
-        const QByteArray answer = std::exchange(FServingAnswer, QByteArray(AnswerOk));
-        // What Requested ran may have run an event loop of its own, in which the peer went away.
-        if (!peer) return;
-        peer->write(answer + '\n');
-        peer->flush();
-        peer->disconnectFromServer();
-    });
+    new TPeer(
+        Fd,
+        [this](TPeer* Peer, const QByteArray& Request) {
+            const QPointer<TPeer> peer(Peer);
+            FServingAnswer = AnswerOk;
+            emit Requested(Request);
+            const QByteArray answer = std::exchange(FServingAnswer, QByteArray(AnswerOk));
+            // What Requested ran may have run an event loop of its own, in which the peer went away.
+            if (peer) peer->Send(answer + '\n');
+        },
+        this);
 }
 
 TSingleInstance::TAsked TSingleInstance::Ask(const QByteArray& Request, int TimeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    auto left = [&] { return std::max<int>(0, TimeoutMs - static_cast<int>(waited.elapsed())); };
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(FServerName);
-    if (!socket.waitForConnected(left()))
-        return socket.error() == QLocalSocket::ServerNotFoundError ||
-                       socket.error() == QLocalSocket::ConnectionRefusedError
-                   ? NobodyListens
-                   : NoAnswer;
-    // Only a program of this user may take the request, and answer it.
-    if (!SameUser(socket.socketDescriptor())) return NoAnswer;
-    socket.write(Request + '\n');
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(left())) return NoAnswer;
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > MaxLine) return NoAnswer;
-        if (!socket.waitForReadyRead(left())) return NoAnswer;
+    const QDeadlineTimer deadline(TimeoutMs);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return NoAnswer;
+    const TClosing closing(fd);
+    const TAddress address = AddressOf(FServerName);
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address.Address), address.Size) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == ECONNREFUSED || errno == ENOENT) return NobodyListens;
+        // The running program has more connections waiting than it takes: it is busy, try again shortly.
+        if (errno != EAGAIN || deadline.hasExpired()) return NoAnswer;
+        QThread::msleep(10);
     }
-    const QByteArray answer = socket.readLine(MaxLine).trimmed();
-    // An empty line is no answer: the running program went away while it served.
+    // Only a program of this user may take the request, and answer it.
+    if (!SameUser(fd)) return NoAnswer;
+    const QByteArray line = Request + '\n';
+    for (qsizetype sent = 0; sent < line.size();) {
+        if (!WaitFor(fd, POLLOUT, deadline)) return NoAnswer;
+        const ssize_t n =
+            ::send(fd, line.constData() + sent, static_cast<std::size_t>(line.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return NoAnswer;
+    }
+    QByteArray answer;
+    char chunk[65536];
+    while (answer.indexOf('\n') < 0) {
+        if (answer.size() > MaxLine || !WaitFor(fd, POLLIN, deadline)) return NoAnswer;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0)
+            answer.append(chunk, n);
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            break;
+    }
+    const qsizetype end = answer.indexOf('\n');
+    // No line, or an empty one, is no answer: the running program went away while it served.
+    answer = end < 0 ? QByteArray() : answer.left(end).trimmed();
     if (answer.isEmpty()) return NoAnswer;
     FAnswer = answer;
     return Answered;

@@ -13,9 +13,8 @@
 #include <optional>
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+class QSocketNotifier;
 
 // 16 hex digits that name the file: its full path, the links of its folder resolved, hashed. The same file
 // gives the same key in every program of the user.
@@ -62,9 +61,11 @@ private:
     TLock TryLock();
     // Listens on the file's socket; false when another program does.
     bool Listen();
+    void StopListening();
     // The lock beside the file names a program on another computer.
     bool LockedElsewhere() const;
-    void Serve(QLocalSocket* Peer);
+    // Takes one request from the connected socket Fd, which it then owns.
+    void Serve(int Fd);
     enum TAsked { Answered, NoAnswer, NobodyListens };
     // Hands Request over; Answered puts the running program's answer into FAnswer.
     TAsked Ask(const QByteArray& Request, int TimeoutMs);
@@ -73,7 +74,9 @@ private:
     std::string FLockFileName;
     QString FServerName;
     std::unique_ptr<QLockFile> FLock;
-    QLocalServer* FServer = nullptr;
+    // The listening socket and what tells of a program that connects to it; -1 and null while not listening.
+    int FListenFd = -1;
+    QSocketNotifier* FAccept = nullptr;
     QByteArray FAnswer;
     QByteArray FServingAnswer;
 };

@@ -9,7 +9,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 std::string StoreIn(const QTemporaryDir& Dir) { return Dir.filePath("Memlets.dat").toStdString(); }
@@ -101,4 +107,41 @@ TEST(SingleInstanceTest, TheFileIsFreeAgainOnceTheRunningOneEnds) {
     EXPECT_FALSE(QFile::exists(lockName));
     TSingleInstance next(StoreIn(dir));
     EXPECT_EQ(next.Start("New", 300), TSingleInstance::Serving);
+}
+
+// The running program serves each connection on its own: one that says nothing, or half a line and goes,
+// holds up no other, and an answer of many megabytes (the list of many notes) arrives whole.
+TEST(SingleInstanceTest, EachConnectionIsServedOnItsOwnAndLongAnswersArriveWhole) {
+    QTemporaryDir dir;
+    TSingleInstance running(StoreIn(dir));
+    ASSERT_EQ(running.Start("New"), TSingleInstance::Serving);
+    const QByteArray longAnswer = "OK " + QByteArray(8 * 1024 * 1024, 'x');
+    QObject::connect(&running, &TSingleInstance::Requested, [&](const QByteArray& Request) {
+        if (Request == "LIST") running.SetAnswer(longAnswer);
+    });
+    // Raw connections to the running program's socket, as any program of the user could make them.
+    const auto connectRaw = [&running] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = running.ServerName().toUtf8();
+        std::memcpy(address.sun_path + 1, name.constData(), static_cast<std::size_t>(name.size()));
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), size), 0);
+        return fd;
+    };
+    const int silent = connectRaw();
+    const int halfLine = connectRaw();
+    ASSERT_EQ(::write(halfLine, "NE", 2), 2);
+    ::close(halfLine);
+
+    auto asked = std::async(std::launch::async,
+                            [&] { return TSingleInstance(StoreIn(dir)).AskRunning("LIST", 10000); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    const std::optional<QByteArray> answer = asked.get();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->size(), longAnswer.size());
+    EXPECT_TRUE(*answer == longAnswer);
+    ::close(silent);
 }
