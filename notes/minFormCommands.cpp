@@ -193,7 +193,6 @@ void Tmemlet::keyPressEvent(QKeyEvent* Event) {
             OpenContextMenuByKeyboard();
         else if (key == QKeyCombination(Qt::Key_Escape) && memo->isAncestorOf(focusWidget())) {
             // Out of the text, onto the caption buttons: Space presses one, Tab goes on to the next.
-            MakeStrip();
             spHide->setFocus(Qt::ShortcutFocusReason);
         } else
             taken = false;

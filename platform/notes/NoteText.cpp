@@ -127,6 +127,9 @@ TNoteText::TNoteText(QWidget* Parent) : QWidget(Parent) {
     Q_UNUSED(accessible);
     // The field's own pointer shape, before the field is there.
     setCursor(Qt::IBeamCursor);
+    // A click gives the area the keyboard, which its field then takes. No Tab stop of its own: the field is
+    // that.
+    setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
     Changed();
 }
@@ -190,6 +193,10 @@ TRichEdit* TNoteText::Field() {
     FField = field;
     FGiven = QString();
     FTyped = QString();
+    // The field takes the area's place in the window's focus order (a new control would come last, after
+    // whatever else the window holds), and the keyboard that the area is given.
+    setTabOrder(this, field);
+    setFocusProxy(field);
     return field;
 }
 
@@ -203,6 +210,7 @@ bool TNoteText::event(QEvent* E) {
     // window activation gives, or the click that follows the pointer, finds it.
     case QEvent::Enter:
     case QEvent::WindowActivate:
+    case QEvent::FocusIn:
     case QEvent::Wheel: Field(); break;
     // A drag: the field is made, and Qt gives the drag to it at its next move. This area takes no drop.
     case QEvent::DragEnter:

@@ -73,6 +73,27 @@ TEST_F(NoteKeyboardTest, ShortcutsFromTheText) {
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+// A note the window manager activates takes the keyboard into its text, made editable then; Escape leaves it
+// for the caption buttons, and Tab goes round them back into the text.
+TEST_F(NoteKeyboardTest, ActivationGivesTheKeyboardToTheTextBeforeTheButtons) {
+    Tmemlet* note = NewNote();
+    Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
+    QApplication::setActiveWindow(other);
+    const TNoteText* area = Child<TNoteText>(note, "memo");
+    QApplication::setActiveWindow(note);
+    const QWidget* field = area->MadeField();
+    ASSERT_TRUE(field) << "activation made no field";
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    Press(QApplication::focusWidget(), Qt::Key_Escape);
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        Press(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({"spHide", "spMinMax", "spTop", "spClose", "memoField"}));
+}
+
 // Access keys go where they are free, first letters of words first; an item left without one keeps its
 // caption.
 TEST(AccessKeys, FreeLettersInOrder) {

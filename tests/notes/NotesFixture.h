@@ -13,7 +13,6 @@
 #include "uNoteRec.h"
 
 #include <QAction>
-#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -176,13 +175,8 @@ protected:
     TDialogSeam Dialogs;
 };
 
-// The control of Owner with the object name Name; null, failing the test, when there is none. A note's
-// caption strip is made first, as the pointer coming over the note makes it.
+// The control of Owner with the object name Name; null, failing the test, when there is none.
 template <class T> T* Child(const QObject* Owner, const char* Name) {
-    if (auto* note = qobject_cast<const Tmemlet*>(Owner)) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(const_cast<Tmemlet*>(note), &enter);
-    }
     T* child = Owner ? Owner->findChild<T*>(QLatin1String(Name)) : nullptr;
     if (!child) ADD_FAILURE() << "no " << Name;
     return child;
