@@ -9,7 +9,6 @@
 #include "Menus.h"
 #include "NoteFrame.h"
 #include "NoteText.h"
-#include "RichEdit.h"
 #include "uNoteRec.h"
 
 #include <QAccessible>

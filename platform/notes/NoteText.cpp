@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -103,11 +104,11 @@ public:
     explicit TNoteTextAccessible(TNoteText* Area) : QAccessibleWidget(Area, QAccessible::EditableText) {}
 
     QAccessible::Role role() const override {
-        return Area()->MadeField() ? QAccessible::Client : QAccessible::EditableText;
+        return Area()->Made() ? QAccessible::Client : QAccessible::EditableText;
     }
 
     QString text(QAccessible::Text Kind) const override {
-        if (Kind == QAccessible::Value && !Area()->MadeField()) return Area()->Text();
+        if (Kind == QAccessible::Value && !Area()->Made()) return Area()->Text();
         return QAccessibleWidget::text(Kind);
     }
 
@@ -174,6 +175,59 @@ void TNoteText::SetText(const QString& Text) {
 QStringList TNoteText::Lines() const { return (FField ? FField : Drawn(true))->Lines(); }
 
 QString TNoteText::FirstLine() const { return (FField ? FField : Drawn())->FirstLine(); }
+
+void TNoteText::ReachFor() { Field(); }
+
+void TNoteText::Cut() {
+    TRichEdit* field = Field();
+    if (!field->textCursor().hasSelection()) field->selectAll();
+    field->cut();
+}
+
+void TNoteText::Copy() {
+    TRichEdit* field = Field();
+    QTextCursor cursor = field->textCursor();
+    const int start = cursor.selectionStart();
+    if (!cursor.hasSelection()) field->selectAll();
+    field->copy();
+    cursor.setPosition(start);
+    field->setTextCursor(cursor);
+}
+
+void TNoteText::Paste() {
+    TRichEdit* field = Field();
+    const int start = field->textCursor().selectionStart();
+    // One step to undo: the paste and the appearance it then takes.
+    QTextCursor all(field->document());
+    all.beginEditBlock();
+    field->paste();
+    // Whatever came in takes the note's own appearance: no character format of its own survives.
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    all.endEditBlock();
+    QTextCursor caret(field->document());
+    caret.setPosition(start);
+    field->setTextCursor(caret);
+}
+
+void TNoteText::Delete() {
+    // Through the field's cursor, as typing edits it: the deletion is a step to undo, and the steps before it
+    // stay (clearing the field would forget them).
+    TRichEdit* field = Field();
+    QTextCursor cursor = field->textCursor();
+    if (!cursor.hasSelection()) cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    field->setTextCursor(cursor);
+}
+
+void TNoteText::SelectAll() { Field()->selectAll(); }
+
+void TNoteText::TakeFocus(Qt::FocusReason Reason) { Field()->setFocus(Reason); }
+
+QPoint TNoteText::CursorOnScreen() const {
+    if (!FField) return mapToGlobal(QPoint(0, 0));
+    return FField->viewport()->mapToGlobal(FField->cursorRect().bottomLeft());
+}
 
 TRichEdit* TNoteText::Field() {
     if (FField) return FField;

@@ -149,16 +149,16 @@ TEST_F(NoteWindowTest, HintsShowWhileThePointerRestsOnAButtonOfAnInactiveNote) {
 TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
     Tmemlet* note = NewNote();
     Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
-    const TColor background = Memo(note)->Color();
-    const TFontData font = Memo(note)->Font();
+    const TColor background = TextArea(note)->Color();
+    const TFontData font = TextArea(note)->Font();
 
     QApplication::setActiveWindow(note);
     EXPECT_EQ(note->Color(), clActiveCaption);
     QApplication::setActiveWindow(other);
     EXPECT_EQ(note->Color(), clInactiveCaption);
     EXPECT_EQ(other->Color(), clActiveCaption);
-    EXPECT_EQ(Memo(note)->Color(), background);
-    EXPECT_EQ(Memo(note)->Font(), font);
+    EXPECT_EQ(TextArea(note)->Color(), background);
+    EXPECT_EQ(TextArea(note)->Font(), font);
 }
 
 // Only the active note keeps a copy of its pixels (its cursor blinks); an inactive one drops its copy once it
@@ -225,9 +225,9 @@ TEST_F(NoteWindowTest, AnUntouchedNoteDrawsAsItShowsOnceReachedFor) {
         Tmemlet* note = NewNote();
         c.Change(note);
         // Drawn before the window system's events come: the note's activation would make the field.
-        ASSERT_EQ(Child<TNoteText>(note, "memo")->MadeField(), nullptr) << "the text field is made already";
+        ASSERT_FALSE(TextArea(note)->Made()) << "the text field is made already";
         const QImage drawn = Rendered(note, 1, all);
-        Memo(note);
+        ReachFor(note);
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(Rendered(note, 1, all) == drawn) << "the note drew itself otherwise";
         note->close();
