@@ -42,7 +42,7 @@ public:
     // on.
     void ReachFor();
     // Whether the field is made and the text can be edited; false while the area still draws the text itself.
-    bool Made() const { return FField; }
+    bool Made() const { return FField != nullptr; }
 
     // The editing of the note's menu, each on the selection or, where nothing is selected, on the whole text;
     // the user reaches for the text with each.
