@@ -59,8 +59,8 @@ void TfrmMain::LoadNotes() {
     bool applied = false;
     const std::string journalProblem = ApplyJournalFile(notes, applied);
     // Shown without being activated: a window manager that activated each would reach into every note (its
-    // text field and caption strip are made when it becomes the active window), and the user's focus stays
-    // where it is. A note the user reaches for becomes editable at once.
+    // text field is made when it becomes the active window), and the user's focus stays where it is. A note
+    // the user reaches for becomes editable at once.
     for (const TStoredNote& note : notes)
         CreateNote(note.Record, Utf8ToQString(note.Text), true);
     if (!applied) {

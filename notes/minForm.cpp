@@ -9,7 +9,6 @@
 #include "Menus.h"
 #include "NoteFrame.h"
 #include "NoteText.h"
-#include "RichEdit.h"
 #include "uNoteRec.h"
 
 #include <QAccessible>
@@ -176,19 +175,25 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     resize(198, 115);
     FPlace = geometry();
 
-    // The caption strip's label and buttons join the note when the user first reaches for it (MakeStrip);
-    // until then the note draws them.
-    topLabel = new QLabel(tr("Memlet Nr. %1").arg(Number - 100));
+    // The text area first: the window's activation gives the keyboard to the first control in the focus
+    // order that takes it, and that is the text, before the caption buttons.
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setGeometry(0, 14, 224, 73);
+    memo = new TNoteText(Panel3);
+    memo->setObjectName(QStringLiteral("memo"));
+
+    // The caption strip: its label and its button bar, laid out by FormResize.
+    topLabel = new QLabel(tr("Memlet Nr. %1").arg(Number - 100), this);
     topLabel->setObjectName(QStringLiteral("topLabel"));
     topLabel->setTextFormat(Qt::PlainText);
     topLabel->setWordWrap(true);
     topLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    topLabel->resize(5, NoteLabelHeight);
     SetFontAndColor(topLabel, QStringLiteral("Arial"), 9, QPalette::WindowText, clCaptionText);
     // The label lies on the caption strip: the note is dragged by it too.
     topLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Panel2 = new QWidget;
+    Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(NoteButtonBarWidth, NoteButtonBarHeight);
     spHide = MakeButton(Panel2, "spHide", 0, HideGlyph, tr("Hide"));
@@ -199,12 +204,6 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     spMinMax->setAccessibleName(ButtonNames().Fold);
     spTop->setAccessibleName(ButtonNames().OnTop);
     spClose->setAccessibleName(ButtonNames().Close);
-
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(0, 14, 224, 73);
-    memo = new TNoteText(Panel3);
-    memo->setObjectName(QStringLiteral("memo"));
 
     BuildTrayItems();
     // The context menu is made when it first opens: most notes never need theirs. It belongs to the text
@@ -221,29 +220,6 @@ Tmemlet::Tmemlet(int Number, TNoteEnv Env)
     // A note is seldom drawn again: it keeps no copy of its pixels unless it is the active window, whose
     // text cursor blinks.
     DropPixelsWhenIdle(this, [this] { return !isActiveWindow(); });
-}
-
-Tmemlet::~Tmemlet() {
-    if (FStripMade) return;
-    delete topLabel;
-    delete Panel2;
-}
-
-void Tmemlet::MakeStrip() {
-    if (FStripMade) return;
-    FStripMade = true;
-    topLabel->setParent(this);
-    topLabel->move(NoteLabelLeft, NoteLabelTop);
-    topLabel->setVisible(FLabelShown);
-    Panel2->setParent(this);
-    Panel2->move(FButtonBarPos);
-    Panel2->show();
-    // The text area lies above them, as it did when all three were made with the note.
-    Panel3->raise();
-}
-
-void Tmemlet::StripChanged() {
-    if (!FStripMade) update(0, 0, width(), NoteFoldedHeight);
 }
 
 void Tmemlet::FormCreate() {
@@ -312,14 +288,10 @@ void Tmemlet::FormResize() {
     const int H = height();
     const TNoteLayout l = NoteLayout(W, H);
     FInLayout = true;
-    FButtonBarPos = QPoint(l.ButtonBarLeft, l.ButtonBarTop);
-    FLabelShown = l.LabelWidth > 0;
-    if (FLabelShown) topLabel->resize(l.LabelWidth, NoteLabelHeight);
-    // Not made yet, the label is a window of its own: showing it would show it on the desktop.
-    if (FStripMade) {
-        Panel2->move(FButtonBarPos);
-        topLabel->setVisible(FLabelShown);
-    }
+    // A narrow note has no room for the label.
+    if (l.LabelWidth > 0) topLabel->setGeometry(NoteLabelLeft, NoteLabelTop, l.LabelWidth, NoteLabelHeight);
+    topLabel->setVisible(l.LabelWidth > 0);
+    Panel2->move(l.ButtonBarLeft, l.ButtonBarTop);
     Panel3->setGeometry(l.BodyLeft, l.BodyTop, l.BodyWidth, l.BodyHeight);
     memo->setGeometry(0, 0, l.BodyWidth, l.BodyHeight);
     FInLayout = false;
@@ -346,7 +318,6 @@ void Tmemlet::MinimizeNote() {
     FIsMinimized = true;
     spMinMax->SetGlyph(iMini);
     spMinMax->SetHint(tr("Maximize"));
-    StripChanged();
     FNormalHeight = FPlace.height();
     SetHeight(NoteFoldedHeight);
     // Folded, the strip keeps its height whatever the window manager is asked.
@@ -358,7 +329,6 @@ void Tmemlet::MaximizeNote() {
     FIsMinimized = false;
     spMinMax->SetGlyph(iMaxi);
     spMinMax->SetHint(tr("Minimize"));
-    StripChanged();
     setMaximumHeight(QWIDGETSIZE_MAX);
     SetHeight(FNormalHeight);
     FoldedItem->setChecked(false);
@@ -371,7 +341,6 @@ void Tmemlet::ApplyOnTop(bool OnTop) {
     FIsOnTop = OnTop;
     spTop->SetGlyph(OnTop ? iTop : iNotop);
     spTop->SetHint(OnTop ? tr("Background") : tr("Always on top"));
-    StripChanged();
     ImmerimVordergrund->setChecked(OnTop);
     // Chosen while a dialog keeps every note behind: the style the note gets back afterwards. Until then it
     // stays behind, or it would cover the dialog.
@@ -449,7 +418,6 @@ void Tmemlet::Schlieen1Click() { HideNote(); }
 void Tmemlet::memoChange() {
     topLabel->setText(memo->FirstLine());
     UpdateTitle();
-    StripChanged();
     emit TextChanged();
 }
 
@@ -512,9 +480,6 @@ int Tmemlet::HitTest(QPoint Pos) const {
 
 void Tmemlet::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
-    // With assistive technology running, the caption buttons are the note's children from the start, where
-    // it finds them.
-    if (QAccessible::isActive()) MakeStrip();
     emit VisibilityChanged();
 }
 
@@ -527,16 +492,10 @@ void Tmemlet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), TColorToQColor(FColor));
     FillOutline(p, rect(), Qt::black);
-    if (FStripMade) return;
-    // The strip's label and buttons, as they draw themselves once made: over the caption colour.
-    if (FLabelShown)
-        topLabel->render(&p, QPoint(NoteLabelLeft, NoteLabelTop), QRegion(), QWidget::DrawChildren);
-    Panel2->render(&p, FButtonBarPos, QRegion(), QWidget::DrawChildren);
 }
 
 void Tmemlet::enterEvent(QEnterEvent* e) {
     PointerBack();
-    MakeStrip();
     QWidget::enterEvent(e);
 }
 
@@ -551,7 +510,6 @@ void Tmemlet::resizeEvent(QResizeEvent* e) {
 
 void Tmemlet::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) MakeStrip();
         SetColor(isActiveWindow() ? clActiveCaption : clInactiveCaption);
     }
     QWidget::changeEvent(e);
@@ -578,7 +536,6 @@ void Tmemlet::closeEvent(QCloseEvent* e) {
 
 void Tmemlet::mousePressEvent(QMouseEvent* e) {
     EndUserSizing();
-    MakeStrip();
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     const int zone = HitTest(e->position().toPoint());
     const Qt::Edges edges = HitTestEdges(zone);

@@ -66,7 +66,6 @@ class Tmemlet : public QWidget {
 public:
     // Number: the note's number (its Tag).
     Tmemlet(int Number, TNoteEnv Env);
-    ~Tmemlet() override;
 
     // "Tag": the note's number, 101 for the first note of a run; its caption shows the number less 100.
     int Tag() const { return FTag; }
@@ -220,12 +219,6 @@ private:
     void WindowManagerPlaced();
     void PointerBack();
     void EndUserSizing();
-    // The caption strip's label and buttons become the note's children, when the pointer first comes over
-    // the note, it is first pressed, or it first becomes the active window: making and showing them costs a
-    // note more than drawing them, and most notes are only looked at. Until then the note draws them.
-    void MakeStrip();
-    // The label or a button changed while the note draws them: the strip is drawn again.
-    void StripChanged();
 
     // A dialog of the note runs while this lives: every note is put behind meanwhile, and the note is not
     // deleted under the dialog's modal loop.
@@ -244,7 +237,7 @@ private:
     bool FBehind = false;
     TFormStyle FSavedFormStyle = fsStayOnTop;
 
-    // The caption strip's text and button bar; windows of their own, never shown, until MakeStrip.
+    // The caption strip's text and button bar, laid out by FormResize.
     QLabel* topLabel; // the caption strip's text
     QWidget* Panel2;  // the button bar on the caption strip
     // The caption buttons ("sp": speed button).
@@ -285,10 +278,6 @@ private:
     TColor FColor = clInactiveCaption;
     TFormStyle FFormStyle = fsStayOnTop;
     bool FInLayout = false;
-    bool FStripMade = false;
-    // Where the button bar lies, and whether the label shows (a narrow note has no room for it).
-    QPoint FButtonBarPos;
-    bool FLabelShown = false;
     // See Place().
     QRect FPlace;
     // The user moves or resizes the note through the window manager: from the press on the strip or an edge

@@ -7,7 +7,6 @@
 #include "Dialogs.h"
 #include "NoteText.h"
 #include "PrinterText.h"
-#include "RichEdit.h"
 #include "TextFile.h"
 #include "abfrage.h"
 
@@ -16,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QTextCursor>
 #include <QWindow>
 
 namespace {
@@ -64,47 +62,10 @@ void Tmemlet::popPopup() {
     Speichern1->setEnabled(hasText);
 }
 
-void Tmemlet::Ausschneiden1Click() {
-    TRichEdit* field = memo->Field();
-    if (!field->textCursor().hasSelection()) field->selectAll();
-    field->cut();
-}
-
-void Tmemlet::Kopieren1Click() {
-    TRichEdit* field = memo->Field();
-    QTextCursor cursor = field->textCursor();
-    const int start = cursor.selectionStart();
-    if (!cursor.hasSelection()) field->selectAll();
-    field->copy();
-    cursor.setPosition(start);
-    field->setTextCursor(cursor);
-}
-
-void Tmemlet::Einfgen1Click() {
-    TRichEdit* field = memo->Field();
-    const int start = field->textCursor().selectionStart();
-    // One step to undo: the paste and the appearance it then takes.
-    QTextCursor all(field->document());
-    all.beginEditBlock();
-    field->paste();
-    // Whatever came in takes the note's own appearance: no character format of its own survives.
-    all.select(QTextCursor::Document);
-    all.setCharFormat(QTextCharFormat());
-    all.endEditBlock();
-    QTextCursor caret(field->document());
-    caret.setPosition(start);
-    field->setTextCursor(caret);
-}
-
-void Tmemlet::Lschen1Click() {
-    // Through the field's cursor, as typing edits it: the deletion is a step to undo, and the steps before it
-    // stay (clearing the field would forget them).
-    TRichEdit* field = memo->Field();
-    QTextCursor cursor = field->textCursor();
-    if (!cursor.hasSelection()) cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    field->setTextCursor(cursor);
-}
+void Tmemlet::Ausschneiden1Click() { memo->Cut(); }
+void Tmemlet::Kopieren1Click() { memo->Copy(); }
+void Tmemlet::Einfgen1Click() { memo->Paste(); }
+void Tmemlet::Lschen1Click() { memo->Delete(); }
 
 void Tmemlet::ffnen1Click() {
     TDialogScope dialog(this);
@@ -162,15 +123,12 @@ int Tmemlet::Ask(QDialog* Question) {
 
 void Tmemlet::FocusText() {
     activateWindow();
-    memo->Field()->setFocus(Qt::OtherFocusReason);
+    memo->TakeFocus();
 }
 
 void Tmemlet::OpenContextMenuByKeyboard() {
-    QPoint at = Panel3->mapToGlobal(QPoint(0, 0));
-    if (const TRichEdit* field = memo->MadeField())
-        at = field->viewport()->mapToGlobal(field->cursorRect().bottomLeft());
     QMenu* menu = ContextMenu();
-    menu->popup(at);
+    menu->popup(memo->CursorOnScreen());
     for (QAction* item : menu->actions())
         if (!item->isSeparator() && item->isEnabled()) {
             menu->setActiveAction(item);
@@ -193,7 +151,6 @@ void Tmemlet::keyPressEvent(QKeyEvent* Event) {
             OpenContextMenuByKeyboard();
         else if (key == QKeyCombination(Qt::Key_Escape) && memo->isAncestorOf(focusWidget())) {
             // Out of the text, onto the caption buttons: Space presses one, Tab goes on to the next.
-            MakeStrip();
             spHide->setFocus(Qt::ShortcutFocusReason);
         } else
             taken = false;

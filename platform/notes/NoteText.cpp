@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -103,11 +104,11 @@ public:
     explicit TNoteTextAccessible(TNoteText* Area) : QAccessibleWidget(Area, QAccessible::EditableText) {}
 
     QAccessible::Role role() const override {
-        return Area()->MadeField() ? QAccessible::Client : QAccessible::EditableText;
+        return Area()->Made() ? QAccessible::Client : QAccessible::EditableText;
     }
 
     QString text(QAccessible::Text Kind) const override {
-        if (Kind == QAccessible::Value && !Area()->MadeField()) return Area()->Text();
+        if (Kind == QAccessible::Value && !Area()->Made()) return Area()->Text();
         return QAccessibleWidget::text(Kind);
     }
 
@@ -127,6 +128,9 @@ TNoteText::TNoteText(QWidget* Parent) : QWidget(Parent) {
     Q_UNUSED(accessible);
     // The field's own pointer shape, before the field is there.
     setCursor(Qt::IBeamCursor);
+    // A click gives the area the keyboard, which its field then takes. No Tab stop of its own: the field is
+    // that.
+    setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
     Changed();
 }
@@ -172,6 +176,59 @@ QStringList TNoteText::Lines() const { return (FField ? FField : Drawn(true))->L
 
 QString TNoteText::FirstLine() const { return (FField ? FField : Drawn())->FirstLine(); }
 
+void TNoteText::ReachFor() { Field(); }
+
+void TNoteText::Cut() {
+    TRichEdit* field = Field();
+    if (!field->textCursor().hasSelection()) field->selectAll();
+    field->cut();
+}
+
+void TNoteText::Copy() {
+    TRichEdit* field = Field();
+    QTextCursor cursor = field->textCursor();
+    const int start = cursor.selectionStart();
+    if (!cursor.hasSelection()) field->selectAll();
+    field->copy();
+    cursor.setPosition(start);
+    field->setTextCursor(cursor);
+}
+
+void TNoteText::Paste() {
+    TRichEdit* field = Field();
+    const int start = field->textCursor().selectionStart();
+    // One step to undo: the paste and the appearance it then takes.
+    QTextCursor all(field->document());
+    all.beginEditBlock();
+    field->paste();
+    // Whatever came in takes the note's own appearance: no character format of its own survives.
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    all.endEditBlock();
+    QTextCursor caret(field->document());
+    caret.setPosition(start);
+    field->setTextCursor(caret);
+}
+
+void TNoteText::Delete() {
+    // Through the field's cursor, as typing edits it: the deletion is a step to undo, and the steps before it
+    // stay (clearing the field would forget them).
+    TRichEdit* field = Field();
+    QTextCursor cursor = field->textCursor();
+    if (!cursor.hasSelection()) cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    field->setTextCursor(cursor);
+}
+
+void TNoteText::SelectAll() { Field()->selectAll(); }
+
+void TNoteText::TakeFocus(Qt::FocusReason Reason) { Field()->setFocus(Reason); }
+
+QPoint TNoteText::CursorOnScreen() const {
+    if (!FField) return mapToGlobal(QPoint(0, 0));
+    return FField->viewport()->mapToGlobal(FField->cursorRect().bottomLeft());
+}
+
 TRichEdit* TNoteText::Field() {
     if (FField) return FField;
     auto* field = new TRichEdit(this);
@@ -190,6 +247,10 @@ TRichEdit* TNoteText::Field() {
     FField = field;
     FGiven = QString();
     FTyped = QString();
+    // The field takes the area's place in the window's focus order (a new control would come last, after
+    // whatever else the window holds), and the keyboard that the area is given.
+    setTabOrder(this, field);
+    setFocusProxy(field);
     return field;
 }
 
@@ -203,6 +264,7 @@ bool TNoteText::event(QEvent* E) {
     // window activation gives, or the click that follows the pointer, finds it.
     case QEvent::Enter:
     case QEvent::WindowActivate:
+    case QEvent::FocusIn:
     case QEvent::Wheel: Field(); break;
     // A drag: the field is made, and Qt gives the drag to it at its next move. This area takes no drop.
     case QEvent::DragEnter:

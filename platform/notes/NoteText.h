@@ -4,9 +4,10 @@
 // A text field (TRichEdit: its document, scroll bar, text control and editing) costs more to make and show
 // than the rest of a note together, and most notes of a run are only looked at. The area makes its field
 // when the user first reaches for the text: the pointer comes over it, the note becomes the active window,
-// something is dragged onto it, or a command needs the field. Until then it draws itself with one field that
-// the program keeps for drawing only and never shows, given this area's text, font, colours and size: the
-// pixels are the field's own.
+// it is clicked, something is dragged onto it, or an editing command or the keyboard comes to it. Until then
+// it draws itself with one field that the program keeps for drawing only and never shows, given this area's
+// text, font, colours and size: the pixels are the field's own. Only the area knows which of the two it is:
+// it hands its field to no one, and offers the editing that the note's commands need.
 #pragma once
 
 #include "Colors.h"
@@ -37,10 +38,29 @@ public:
     QStringList Lines() const;
     QString FirstLine() const;
 
-    // The text field, made now if it was not yet; it fills the area from then on.
-    TRichEdit* Field();
-    // The field, or nullptr while the area still draws the text itself.
-    TRichEdit* MadeField() const { return FField; }
+    // The user reaches for the text: the field is made now, if it was not yet, and fills the area from then
+    // on.
+    void ReachFor();
+    // Whether the field is made and the text can be edited; false while the area still draws the text itself.
+    bool Made() const { return FField != nullptr; }
+
+    // The editing of the note's menu, each on the selection or, where nothing is selected, on the whole text;
+    // the user reaches for the text with each.
+    // Cut: onto the clipboard, and out of the text.
+    void Cut();
+    // Copy: onto the clipboard; the text cursor stays where it was, and nothing is left selected.
+    void Copy();
+    // Paste: the clipboard's text over the selection, in the text's own appearance (whatever format came with
+    // it is dropped), as one step to undo; the text cursor at its start.
+    void Paste();
+    // Delete: out of the text, as a step to undo that keeps the steps before it.
+    void Delete();
+    void SelectAll();
+    // The keyboard goes into the text.
+    void TakeFocus(Qt::FocusReason Reason = Qt::OtherFocusReason);
+    // Where the text cursor is on the screen (the bottom left corner of its line), or the area's top left
+    // corner while the text is only drawn: where a menu opened by the keyboard opens.
+    QPoint CursorOnScreen() const;
 
 signals:
     // The text changed: by SetText, or in the field.
@@ -54,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* E) override;
 
 private:
+    // The field, made now if it was not yet: the one way the area comes to have it.
+    TRichEdit* Field();
     // The drawing field, holding this area's text, font, colours and size; the text's long blocks cut to what
     // the area can show of them unless Whole.
     TRichEdit* Drawn(bool Whole = false) const;

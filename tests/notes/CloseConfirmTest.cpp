@@ -174,7 +174,7 @@ TEST_F(CloseConfirmTest, PrintFromTheTraySubmenuPrintsAHiddenNote) {
     const QString pdf = Dir.filePath("note.pdf");
     PrintToFile = pdf;
     Tmemlet* note = NewNote({100, 100, 198, 115}, false);
-    Memo(note)->setPlainText("first line\nzweite Zeile €");
+    note->SetText("first line\nzweite Zeile €");
     TrayItem(note->Tag(), "Print")->trigger();
     QProcess p;
     p.start("pdftotext", {pdf, "-"});

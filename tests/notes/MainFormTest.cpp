@@ -33,10 +33,10 @@ TEST_F(MainFormTest, NoteFromTheDefaultRecord) {
     EXPECT_FALSE(note->IsMinimized());
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(Memo(note)->Font(), TFontData{});
-    EXPECT_EQ(Memo(note)->Color(), 16777215);
+    EXPECT_EQ(TextArea(note)->Font(), TFontData{});
+    EXPECT_EQ(TextArea(note)->Color(), 16777215);
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Memlet Nr. 1");
-    EXPECT_TRUE(Memo(note)->toPlainText().isEmpty());
+    EXPECT_TRUE(note->Text().isEmpty());
 
     QAction* sub = m.FindNoteMenu(101);
     ASSERT_NE(sub, nullptr);
@@ -146,7 +146,7 @@ TEST_F(MainFormTest, NewNoteMovesOffNotesAtItsPlace) {
             m.CreateNote(Record(p.x(), p.y(), 100, 60, 60, false, true, true));
         Tmemlet* note = m.CreateNote("neu");
         EXPECT_EQ(note->pos(), c.Expected);
-        EXPECT_TRUE(Memo(note)->toPlainText().isEmpty());
+        EXPECT_TRUE(note->Text().isEmpty());
     }
 }
 

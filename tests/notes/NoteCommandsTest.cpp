@@ -24,14 +24,15 @@ class NoteCommandsTest : public NotesFixture {
 protected:
     Tmemlet* NewNote(const QString& Text = {}) {
         Tmemlet* note = NotesFixture::NewNote();
-        Memo(note)->setPlainText(Text);
+        ReachFor(note)->setPlainText(Text);
         return note;
     }
     void Select(Tmemlet* Note, int From, int To) {
-        QTextCursor c = Memo(Note)->textCursor();
+        TRichEdit* field = ReachFor(Note);
+        QTextCursor c = field->textCursor();
         c.setPosition(From);
         c.setPosition(To, QTextCursor::KeepAnchor);
-        Memo(Note)->setTextCursor(c);
+        field->setTextCursor(c);
     }
     void Caret(Tmemlet* Note, int At) { Select(Note, At, At); }
     QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
@@ -55,10 +56,10 @@ TEST_F(NoteCommandsTest, MenuInItsOrder) {
 TEST_F(NoteCommandsTest, TheContextMenuIsMadeAtTheFirstRightClickOnTheText) {
     Tmemlet* note = NewNote();
     EXPECT_FALSE(note->findChild<QMenu*>("pop"));
+    TRichEdit* field = ReachFor(note);
     for (int click = 0; click < 2; ++click) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                Memo(note)->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(Memo(note)->viewport(), &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), field->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(field->viewport(), &event);
         QMenu* menu = note->findChild<QMenu*>("pop");
         ASSERT_TRUE(menu);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -78,7 +79,7 @@ TEST_F(NoteCommandsTest, EnablingFollowsTextAndClipboard) {
     EXPECT_TRUE(MenuItem(note, "ffnen1")->isEnabled());
 
     QGuiApplication::clipboard()->setText("x");
-    Memo(note)->setPlainText("text");
+    ReachFor(note)->setPlainText("text");
     note->popPopup();
     for (QAction* a : {MenuItem(note, "Speichern1"), MenuItem(note, "Ausschneiden1"),
                        MenuItem(note, "Einfgen1"), MenuItem(note, "Kopieren1"), MenuItem(note, "Lschen1")})
@@ -110,10 +111,10 @@ TEST_F(NoteCommandsTest, EditCommandsWithAndWithoutSelection) {
         QGuiApplication::clipboard()->setText("clip");
         Select(note, c.From, c.To);
         (note->*c.Command)();
-        EXPECT_EQ(Memo(note)->toPlainText(), c.Text);
+        EXPECT_EQ(note->Text(), c.Text);
         EXPECT_EQ(Clipboard(), c.Clip);
-        EXPECT_EQ(Memo(note)->textCursor().position(), c.CaretAfter);
-        EXPECT_FALSE(Memo(note)->textCursor().hasSelection());
+        EXPECT_EQ(ReachFor(note)->textCursor().position(), c.CaretAfter);
+        EXPECT_FALSE(ReachFor(note)->textCursor().hasSelection());
     }
 }
 
@@ -126,9 +127,10 @@ TEST_F(NoteCommandsTest, EveryEditIsUndoneAndRedoneAsOneStep) {
         int From, To; // the selection; equal for none
         QString After;
     } cases[] = {
-        {"typed text", [](Tmemlet* Note) { QTest::keyClicks(Memo(Note), "xy"); }, 2, 2, "abxycdef"},
-        {"typed over the selection", [](Tmemlet* Note) { QTest::keyClicks(Memo(Note), "x"); }, 1, 4, "axef"},
-        {"Delete key", [](Tmemlet* Note) { QTest::keyClick(Memo(Note), Qt::Key_Delete); }, 1, 1, "acdef"},
+        {"typed text", [](Tmemlet* Note) { QTest::keyClicks(ReachFor(Note), "xy"); }, 2, 2, "abxycdef"},
+        {"typed over the selection", [](Tmemlet* Note) { QTest::keyClicks(ReachFor(Note), "x"); }, 1, 4,
+         "axef"},
+        {"Delete key", [](Tmemlet* Note) { QTest::keyClick(ReachFor(Note), Qt::Key_Delete); }, 1, 1, "acdef"},
         {"cut of the selection", &Tmemlet::Ausschneiden1Click, 1, 3, "adef"},
         {"cut of the whole text", &Tmemlet::Ausschneiden1Click, 2, 2, ""},
         {"paste at the caret", &Tmemlet::Einfgen1Click, 2, 2, "abclipcdef"},
@@ -144,18 +146,19 @@ TEST_F(NoteCommandsTest, EveryEditIsUndoneAndRedoneAsOneStep) {
         QGuiApplication::clipboard()->setText("clip");
         Select(note, c.From, c.To);
         c.Edit(note);
-        ASSERT_EQ(Memo(note)->toPlainText(), c.After);
-        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Memo(note)->toPlainText(), "abcdef");
+        ASSERT_EQ(note->Text(), c.After);
+        TRichEdit* field = ReachFor(note);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(note->Text(), "abcdef");
         // The text the note was given is no step: a second undo leaves it.
-        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Memo(note)->toPlainText(), "abcdef");
-        QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(Memo(note)->toPlainText(), c.After);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(note->Text(), "abcdef");
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(note->Text(), c.After);
         if (ctrlY) {
-            QTest::keyClick(Memo(note), Qt::Key_Z, Qt::ControlModifier);
-            QTest::keyClick(Memo(note), Qt::Key_Y, Qt::ControlModifier);
-            EXPECT_EQ(Memo(note)->toPlainText(), c.After);
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(note->Text(), c.After);
         }
         EXPECT_TRUE(Main->NotesChanged());
     }
@@ -167,7 +170,7 @@ TEST_F(NoteCommandsTest, UndoRightAfterTheStartDoesNothing) {
     WriteStore("\b" + std::string(DefaultNoteRecord) + "\r\nloaded\r\nnote\r\n");
     Start();
     ASSERT_EQ(Main->Notes().size(), 1u);
-    TRichEdit* field = Memo(Main->Notes()[0]);
+    TRichEdit* field = ReachFor(Main->Notes()[0]);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field->toPlainText(), "loaded\nnote\n");
     EXPECT_FALSE(field->document()->isUndoAvailable());
@@ -182,9 +185,9 @@ TEST_F(NoteCommandsTest, PastedFormattedTextTakesTheNotesAppearance) {
     QGuiApplication::clipboard()->setMimeData(mime);
     Caret(note, 1);
     note->Einfgen1Click();
-    EXPECT_EQ(Memo(note)->toPlainText(), "aboldb");
-    EXPECT_EQ(Memo(note)->textCursor().position(), 1);
-    QTextCursor c(Memo(note)->document());
+    EXPECT_EQ(note->Text(), "aboldb");
+    EXPECT_EQ(ReachFor(note)->textCursor().position(), 1);
+    QTextCursor c(ReachFor(note)->document());
     c.setPosition(3);
     const QTextCharFormat f = c.charFormat();
     EXPECT_FALSE(f.font().bold() || f.fontItalic() || f.fontUnderline() || f.fontStrikeOut());
@@ -197,18 +200,18 @@ TEST_F(NoteCommandsTest, CaptionAndTrayCaptionFollowTheFirstShownLine) {
     Main->TimerTimer(); // the timed save takes the change so far
     ASSERT_FALSE(Main->NotesChanged());
     const QString longLine = "a first line long enough to be wrapped in a narrow note, with more words after";
-    Memo(note)->setPlainText(longLine + "\nsecond");
+    ReachFor(note)->setPlainText(longLine + "\nsecond");
     EXPECT_TRUE(Main->NotesChanged());
-    const QStringList shown = Memo(note)->Lines();
+    const QStringList shown = TextArea(note)->Lines();
     ASSERT_GT(shown.size(), 2); // wrapped
     EXPECT_TRUE(longLine.startsWith(shown[0].trimmed()));
     EXPECT_LT(shown[0].size(), longLine.size());
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), shown[0]);
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), shown[0]);
 
-    Memo(note)->setPlainText("Tom & Jerry");
+    ReachFor(note)->setPlainText("Tom & Jerry");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "Tom & Jerry");
-    Memo(note)->clear();
+    ReachFor(note)->clear();
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "");
 }
@@ -227,7 +230,7 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
         EXPECT_EQ(Child<TSpeedButton>(n, "spTop")->Glyph(), onTop ? iTop : iNotop);
         EXPECT_EQ(TrayTick(n->Tag(), "Always on top"), onTop);
     };
-    TFontData chosen = Memo(a)->Font();
+    TFontData chosen = TextArea(a)->Font();
     chosen.Name = "DejaVu Serif";
     chosen.Size = 14;
     chosen.Italic = true;
@@ -235,14 +238,14 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
     int asked = 0;
     Dialogs.Font = [&](QWidget*, const TFontData& initial) -> std::optional<TFontData> {
         ++asked;
-        EXPECT_EQ(initial, Memo(a)->Font());
+        EXPECT_EQ(initial, TextArea(a)->Font());
         for (Tmemlet* n : {a, b, behind})
             onTopEverywhere(n, false);
         return chosen;
     };
     a->Schriftart1Click();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(Memo(a)->Font(), chosen);
+    EXPECT_EQ(TextArea(a)->Font(), chosen);
     onTopEverywhere(a, true);
     onTopEverywhere(b, true);
     onTopEverywhere(behind, false);
@@ -252,13 +255,13 @@ TEST_F(NoteCommandsTest, DialogsPutEveryNoteBehindAndBackAfterwards) {
 
     // Cancelled, the colour stays; the styles come back all the same.
     Dialogs.Color = [&](QWidget*, TColor) -> std::optional<TColor> { return std::nullopt; };
-    const TColor before = Memo(a)->Color();
+    const TColor before = TextArea(a)->Color();
     a->Farbe1Click();
-    EXPECT_EQ(Memo(a)->Color(), before);
+    EXPECT_EQ(TextArea(a)->Color(), before);
     onTopEverywhere(a, true);
     Dialogs.Color = [&](QWidget*, TColor) -> std::optional<TColor> { return 0x00FFFF; };
     a->Farbe1Click();
-    EXPECT_EQ(Memo(a)->Color(), 0x00FFFF);
+    EXPECT_EQ(TextArea(a)->Color(), 0x00FFFF);
 }
 
 TEST_F(NoteCommandsTest, SessionEndDuringADialogSavesEachNotesOwnStyle) {
@@ -353,15 +356,16 @@ TEST_F(NoteCommandsTest, ClosingFromTheTrayWhileTheNotesDialogRunsEndsTheDialogF
 
 TEST_F(NoteCommandsTest, TextIsSavedAsTyped) {
     Tmemlet* note = NewNote();
-    Memo(note)->setFocus();
+    TRichEdit* field = ReachFor(note);
+    field->setFocus();
     // Shift+Enter breaks the line inside its paragraph; a no-break space is a character of its own.
-    QTest::keyClicks(Memo(note), "one");
-    QTest::keyClick(Memo(note), Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(Memo(note), QString("two") + QChar(0xA0) + "2");
-    QTest::keyClick(Memo(note), Qt::Key_Return);
-    QTest::keyClicks(Memo(note), "three");
-    QTest::keyClick(Memo(note), Qt::Key_Return, Qt::ShiftModifier);
-    ASSERT_TRUE(Memo(note)->document()->toRawText().contains(QChar::LineSeparator));
+    QTest::keyClicks(field, "one");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, QString("two") + QChar(0xA0) + "2");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "three");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(field->document()->toRawText().contains(QChar::LineSeparator));
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "one");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "one");
 
@@ -395,7 +399,7 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
     ASSERT_FALSE(Main->NotesChanged());
     answer = File("notes"); // the default extension finds notes.txt
     Guarded(Failures, [&] { note->ffnen1Click(); });
-    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nzweite Zeile\n");
+    EXPECT_EQ(note->Text(), "Grüße\nzweite Zeile\n");
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "Grüße");
     EXPECT_EQ(MenuCaption(Main->FindNoteMenu(note->Tag())), "Grüße");
     EXPECT_TRUE(Main->NotesChanged());
@@ -406,11 +410,11 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
 
     answer = File("latin.txt");
     Guarded(Failures, [&] { note->ffnen1Click(); });
-    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
+    EXPECT_EQ(note->Text(), "Grüße\nx");
 
     answer = File("missing.txt");
     EXPECT_FALSE(Guarded(Failures, [&] { note->ffnen1Click(); }));
-    EXPECT_EQ(Memo(note)->toPlainText(), "Grüße\nx");
+    EXPECT_EQ(note->Text(), "Grüße\nx");
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], QString::fromStdString("Kann Datei " + File("missing.txt") + " nicht öffnen."));
     EXPECT_TRUE(note->IsOnTop());
@@ -420,8 +424,8 @@ TEST_F(NoteCommandsTest, OpenReplacesTheTextAndAFailedOpenKeepsIt) {
 TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
     Tmemlet* note = NewNote();
     note->SetWidth(120);
-    Memo(note)->setPlainText("one two three four five six seven eight nine ten eleven\nlast\n");
-    const QStringList shown = Memo(note)->Lines();
+    ReachFor(note)->setPlainText("one two three four five six seven eight nine ten eleven\nlast\n");
+    const QStringList shown = TextArea(note)->Lines();
     ASSERT_GT(shown.size(), 2);
     std::string answer = File("saved");
     Dialogs.SaveFile = [&](QWidget*, const TFileDialogOptions& s) -> std::optional<std::string> {
@@ -453,12 +457,12 @@ TEST_F(NoteCommandsTest, SaveWritesTheShownLines) {
 TEST_F(NoteCommandsTest, DefineDefaultThenNew) {
     Start();
     Tmemlet* note = Main->CreateNote(Record(300, 40, 250, 14, 160, true, false, true));
-    TFontData font = Memo(note)->Font();
+    TFontData font = TextArea(note)->Font();
     font.Name = "DejaVu Sans Mono";
     font.Size = 12;
     font.Bold = true;
-    Memo(note)->SetFont(font);
-    Memo(note)->SetColor(0x80FFFF);
+    TextArea(note)->SetFont(font);
+    TextArea(note)->SetColor(0x80FFFF);
     note->definiereStandard1Click();
 
     Tmemlet* fresh = Main->CreateNote("neu");
@@ -467,7 +471,7 @@ TEST_F(NoteCommandsTest, DefineDefaultThenNew) {
     EXPECT_EQ(fresh->pos(), QPoint(314, 54));
     EXPECT_TRUE(fresh->IsMinimized());
     EXPECT_EQ(fresh->NormalHeight(), 160);
-    EXPECT_EQ(Memo(fresh)->Font(), font);
+    EXPECT_EQ(TextArea(fresh)->Font(), font);
 }
 
 TEST_F(NoteCommandsTest, DefineDefaultThatCannotBeWrittenSaysSo) {

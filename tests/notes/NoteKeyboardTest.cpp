@@ -16,8 +16,9 @@ class NoteKeyboardTest : public NotesFixture {
 protected:
     Tmemlet* TypedNote(const QString& Text) {
         Tmemlet* note = NewNote();
-        Memo(note)->setPlainText(Text);
-        Memo(note)->setFocus();
+        TRichEdit* field = ReachFor(note);
+        field->setPlainText(Text);
+        field->setFocus();
         return note;
     }
     static void Press(QWidget* To, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
@@ -32,21 +33,21 @@ TEST_F(NoteKeyboardTest, ShortcutsFromTheText) {
     Tmemlet* note = TypedNote("keep me");
 
     // Ctrl+N: a new note, and the keyboard in it.
-    Press(Memo(note), Qt::Key_N, Qt::ControlModifier);
+    Press(ReachFor(note), Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(Main->Notes().size(), 2u);
     Tmemlet* made = Main->Notes()[1];
     EXPECT_EQ(made->Text(), "");
-    EXPECT_TRUE(Child<TNoteText>(made, "memo")->MadeField()) << "the new note's text is ready to type in";
-    EXPECT_EQ(made->focusWidget(), Memo(made));
+    ASSERT_TRUE(TextArea(made)->Made()) << "the new note's text is ready to type in";
+    EXPECT_EQ(made->focusWidget(), ReachFor(made));
 
     // Ctrl+P prints the note as the menu's Print does.
-    Press(Memo(note), Qt::Key_P, Qt::ControlModifier);
+    Press(ReachFor(note), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(QFileInfo(PrintToFile).size() > 0) << "nothing printed";
 
     // Shift+F10 and the Menu key open the text's context menu, its first item chosen.
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
-        Press(Memo(note), key, modifiers);
+        Press(ReachFor(note), key, modifiers);
         QMenu* menu = note->ContextMenu();
         EXPECT_TRUE(menu->isVisible()) << key;
         EXPECT_EQ(menu->activeAction(), menu->actions().value(0)) << key;
@@ -54,7 +55,7 @@ TEST_F(NoteKeyboardTest, ShortcutsFromTheText) {
     }
 
     // Escape leaves the text for the caption buttons; Tab goes on from one to the next.
-    Press(Memo(note), Qt::Key_Escape);
+    Press(ReachFor(note), Qt::Key_Escape);
     auto* hide = Child<TSpeedButton>(note, "spHide");
     EXPECT_EQ(note->focusWidget(), hide);
     EXPECT_EQ(hide->accessibleName(), "Hide");
@@ -65,12 +66,32 @@ TEST_F(NoteKeyboardTest, ShortcutsFromTheText) {
         ++asked;
         return int(QDialog::Rejected);
     };
-    Press(Memo(note), Qt::Key_W, Qt::ControlModifier);
+    Press(ReachFor(note), Qt::Key_W, Qt::ControlModifier);
     DeliverPosted();
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(Main->Notes().size(), 2u);
     EXPECT_EQ(note->Text(), "keep me");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// A note the window manager activates takes the keyboard into its text, made editable then; Escape leaves it
+// for the caption buttons, and Tab goes round them back into the text.
+TEST_F(NoteKeyboardTest, ActivationGivesTheKeyboardToTheTextBeforeTheButtons) {
+    Tmemlet* note = NewNote();
+    Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
+    QApplication::setActiveWindow(other);
+    ASSERT_FALSE(TextArea(note)->Made());
+    QApplication::setActiveWindow(note);
+    ASSERT_TRUE(TextArea(note)->Made()) << "activation made no field";
+    EXPECT_EQ(QApplication::focusWidget(), ReachFor(note));
+
+    Press(QApplication::focusWidget(), Qt::Key_Escape);
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        Press(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({"spHide", "spMinMax", "spTop", "spClose", "memoField"}));
 }
 
 // Access keys go where they are free, first letters of words first; an item left without one keeps its
@@ -135,9 +156,9 @@ TEST_F(NoteKeyboardTest, WhatAssistiveTechnologyIsGiven) {
         Tmemlet* note = Main->Notes()[i];
         EXPECT_EQ(note->windowTitle(), expected[i].first);
         // Untouched: the text area itself gives the text.
-        const TNoteText* area = note->findChild<TNoteText*>("memo");
-        ASSERT_FALSE(area->MadeField());
-        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(const_cast<TNoteText*>(area));
+        TNoteText* area = TextArea(note);
+        ASSERT_FALSE(area->Made());
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(area);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->role(), QAccessible::EditableText);
         EXPECT_EQ(text->text(QAccessible::Value), expected[i].second);
@@ -148,7 +169,7 @@ TEST_F(NoteKeyboardTest, WhatAssistiveTechnologyIsGiven) {
     }
     // Reached for, the field gives it.
     Tmemlet* first = Main->Notes()[0];
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Memo(first));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ReachFor(first));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(QAccessible::Value), "Shopping\nmilk\n");
 
@@ -162,9 +183,9 @@ TEST_F(NoteKeyboardTest, WhatAssistiveTechnologyIsGiven) {
     }
 
     // An emptied first line names the window by its number still.
-    Memo(first)->setPlainText("");
+    ReachFor(first)->setPlainText("");
     EXPECT_EQ(first->windowTitle(), "Memlet Nr. 1");
-    Memo(first)->setPlainText("New first line\nmore");
+    ReachFor(first)->setPlainText("New first line\nmore");
     EXPECT_EQ(first->windowTitle(), "New first line");
 }
 } // namespace

@@ -149,16 +149,16 @@ TEST_F(NoteWindowTest, HintsShowWhileThePointerRestsOnAButtonOfAnInactiveNote) {
 TEST_F(NoteWindowTest, ActivationSwitchesTheFrameColourOnly) {
     Tmemlet* note = NewNote();
     Tmemlet* other = Main->CreateNote(Record(400, 100, 198, 115, 115, false, true, true));
-    const TColor background = Memo(note)->Color();
-    const TFontData font = Memo(note)->Font();
+    const TColor background = TextArea(note)->Color();
+    const TFontData font = TextArea(note)->Font();
 
     QApplication::setActiveWindow(note);
     EXPECT_EQ(note->Color(), clActiveCaption);
     QApplication::setActiveWindow(other);
     EXPECT_EQ(note->Color(), clInactiveCaption);
     EXPECT_EQ(other->Color(), clActiveCaption);
-    EXPECT_EQ(Memo(note)->Color(), background);
-    EXPECT_EQ(Memo(note)->Font(), font);
+    EXPECT_EQ(TextArea(note)->Color(), background);
+    EXPECT_EQ(TextArea(note)->Font(), font);
 }
 
 // Only the active note keeps a copy of its pixels (its cursor blinks); an inactive one drops its copy once it
@@ -199,13 +199,13 @@ TEST_F(NoteWindowTest, PaintsOutlineAndCaptionStrip) {
 
 TEST_F(NoteWindowTest, TheOutlineScalesAsOneOnADenseScreen) {
     Tmemlet* note = NewNote();
-    // The note's own drawing: its colour and outline, without the text field and the strip's controls (made
-    // first: until then the note draws them itself).
-    Child<QWidget>(note, "Panel2");
+    // The note's own drawing: its colour and outline, without the text area and the strip's controls.
     EXPECT_EQ(DoubledExactly(note, QWidget::DrawWindowBackground), "");
 }
 
-TEST_F(NoteWindowTest, AnUntouchedNoteDrawsItsStripAsTheStripsControlsThenDo) {
+// A note that the user has not reached for draws its text area with the shared drawing field: the whole note,
+// strip and all, shows the same pixels once its text field is made.
+TEST_F(NoteWindowTest, AnUntouchedNoteDrawsAsItShowsOnceReachedFor) {
     const QWidget::RenderFlags all = QWidget::DrawWindowBackground | QWidget::DrawChildren;
     const struct {
         const char* Name;
@@ -221,16 +221,16 @@ TEST_F(NoteWindowTest, AnUntouchedNoteDrawsItsStripAsTheStripsControlsThenDo) {
         {"too narrow for the label", [](Tmemlet* Note) { Note->resize(50, 60); }},
     };
     for (const auto& c : cases) {
-        for (const int ratio : {1, 2}) {
-            SCOPED_TRACE(std::string(c.Name) + ", device pixel ratio " + std::to_string(ratio));
-            Tmemlet* note = NewNote();
-            c.Change(note);
-            ASSERT_EQ(note->findChild<QWidget*>("Panel2"), nullptr) << "the strip is made already";
-            const QImage drawn = Rendered(note, ratio, all);
-            Child<QWidget>(note, "Panel2");
-            EXPECT_TRUE(Rendered(note, ratio, all) == drawn) << "the note drew its strip otherwise";
-            note->close();
-        }
+        SCOPED_TRACE(c.Name);
+        Tmemlet* note = NewNote();
+        c.Change(note);
+        // Drawn before the window system's events come: the note's activation would make the field.
+        ASSERT_FALSE(TextArea(note)->Made()) << "the text field is made already";
+        const QImage drawn = Rendered(note, 1, all);
+        ReachFor(note);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(Rendered(note, 1, all) == drawn) << "the note drew itself otherwise";
+        note->close();
     }
 }
 

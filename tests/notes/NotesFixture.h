@@ -13,7 +13,6 @@
 #include "uNoteRec.h"
 
 #include <QAction>
-#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -176,20 +175,24 @@ protected:
     TDialogSeam Dialogs;
 };
 
-// The control of Owner with the object name Name; null, failing the test, when there is none. A note's
-// caption strip is made first, as the pointer coming over the note makes it.
+// The control of Owner with the object name Name; null, failing the test, when there is none.
 template <class T> T* Child(const QObject* Owner, const char* Name) {
-    if (auto* note = qobject_cast<const Tmemlet*>(Owner)) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(const_cast<Tmemlet*>(note), &enter);
-    }
     T* child = Owner ? Owner->findChild<T*>(QLatin1String(Name)) : nullptr;
     if (!child) ADD_FAILURE() << "no " << Name;
     return child;
 }
 
-// A note's text field, made now as the user would make it by reaching for the text.
-inline TRichEdit* Memo(const Tmemlet* Note) { return Child<TNoteText>(Note, "memo")->Field(); }
+// A note's text area as it is: asking it makes nothing.
+inline TNoteText* TextArea(const Tmemlet* Note) { return Child<TNoteText>(Note, "memo"); }
+
+// The test acts as the user reaching for the note's text (the pointer over it, a click): the text field is
+// made, if it was not yet, and given to the test to type into and look at.
+inline TRichEdit* ReachFor(const Tmemlet* Note) {
+    TNoteText* area = TextArea(Note);
+    if (!area) return nullptr;
+    area->ReachFor();
+    return area->findChild<TRichEdit*>(QStringLiteral("memoField"));
+}
 
 // An item of a note's context menu, which the note makes when it is first asked for.
 inline QAction* MenuItem(Tmemlet* Note, const char* Name) {

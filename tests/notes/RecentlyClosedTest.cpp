@@ -72,7 +72,7 @@ TEST_F(RecentlyClosedTest, NotesClosedEachWayComeBackAsTheyWere) {
         Start();
         EXPECT_FALSE(ClosedMenu()->menuAction()->isEnabled());
         Tmemlet* note = Main->CreateNote(way.Record, QStringLiteral("something"));
-        Memo(note)->setPlainText(way.Text);
+        ReachFor(note)->setPlainText(way.Text);
         const std::string record = Recorded(note);
         const QString caption = note->Caption();
         way.Close(note);
@@ -112,7 +112,7 @@ TEST_F(RecentlyClosedTest, TheListStandsAfterAllVisibleNewestFirstAndSurvivesARe
     const std::string folded = Recorded(Main->CreateNote(kFolded));
     for (const char* text : {"older\nsecond line", "newer & better"}) {
         Tmemlet* note = NewNote();
-        Memo(note)->setPlainText(QString::fromUtf8(text));
+        ReachFor(note)->setPlainText(QString::fromUtf8(text));
         MenuItem(note, "Beenden1")->trigger();
     }
     // A note never written in shows its number, as its caption did.
@@ -139,7 +139,7 @@ TEST_F(RecentlyClosedTest, ANoteWhoseCloseCannotBeKeptStaysOpen) {
     WriteIni("[Memlets]\r\nNoCloseQuery=1\r\n");
     Start();
     Tmemlet* note = NewNote();
-    Memo(note)->setPlainText("must not be lost");
+    ReachFor(note)->setPlainText("must not be lost");
     const TReadOnlyMount readOnly(Dir.path().toStdString());
     if (!readOnly.Ok()) GTEST_SKIP() << "no right to mount here";
     MenuItem(note, "Beenden1")->trigger();

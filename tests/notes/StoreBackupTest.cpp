@@ -17,12 +17,12 @@ TEST_F(StoreBackupTest, TheFirstSaveOfTheDayKeepsTheStoreAsItWas) {
     const std::string yesterdays = "\b" + std::string(DefaultNoteRecord) + "\r\nas it was\r\n";
     WriteStore(yesterdays);
     TfrmMain& m = Start();
-    Memo(m.Notes().front())->setPlainText("changed today");
+    ReachFor(m.Notes().front())->setPlainText("changed today");
     m.TimerTimer();
     EXPECT_EQ(ReadFile(TodaysBackup()), yesterdays);
     EXPECT_NE(ReadStore(), yesterdays);
     // Later saves of the day leave the copy as it is.
-    Memo(m.Notes().front())->setPlainText("changed again");
+    ReachFor(m.Notes().front())->setPlainText("changed again");
     m.TimerTimer();
     EXPECT_EQ(ReadFile(TodaysBackup()), yesterdays);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
@@ -34,7 +34,7 @@ TEST_F(StoreBackupTest, ABackupThatCannotBeMadeIsShownOnceAndNeverStopsTheSave) 
     WriteRaw(Dir.filePath("backups").toStdString(), "in the way");
     TfrmMain& m = Start();
     for (const char* text : {"second", "third"}) {
-        Memo(m.Notes().front())->setPlainText(text);
+        ReachFor(m.Notes().front())->setPlainText(text);
         m.TimerTimer();
         DeliverPosted();
         EXPECT_EQ(ReadStore(), "\b" + std::string(DefaultNoteRecord) + "\r\n" + text + "\r\n");

@@ -168,10 +168,11 @@ TEST_F(StoreSyncTest, ANoteBeingTypedIntoGetsTheChangeOnceTheTypingStops) {
     Tmemlet* note = m.Notes()[0];
     note->show();
     note->activateWindow();
-    Memo(note)->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Memo(note); }, 2000));
+    TRichEdit* field = ReachFor(note);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 2000));
     // Typed into a moment ago, and untouched since the last save: a change there would take its place.
-    Memo(note)->setPlainText("alpha");
+    field->setPlainText("alpha");
     m.SaveNotes();
     ArriveFromOutside(Note(kRecA, "alpha, there\r\n") + Note(kRecB, "bravo, there\r\n"));
     QTest::qWait(700);

@@ -29,7 +29,7 @@ protected:
     QStringList Texts() const {
         QStringList t;
         for (const Tmemlet* n : Main->Notes())
-            t << Memo(n)->toPlainText();
+            t << n->Text();
         return t;
     }
     std::vector<std::string> Records() const {
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(StoreTest, WritesRecordsAndTextsWithCrLf) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("Shopping\nmilk, bread\n\n  ");
+    ReachFor(m.CreateNote(kRec))->setPlainText("Shopping\nmilk, bread\n\n  ");
     m.CreateNote(kRecB);
     m.SaveNotes();
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nShopping\r\nmilk, bread\r\n\b" + kRecB + "\r\n\r\n");
@@ -50,9 +50,9 @@ TEST_F(StoreTest, WritesRecordsAndTextsWithCrLf) {
 
 TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("first\n  indented\ttab\n\nafter a gap  \n\n");
+    ReachFor(m.CreateNote(kRec))->setPlainText("first\n  indented\ttab\n\nafter a gap  \n\n");
     m.CreateNote(kRecB);
-    Memo(m.CreateNote(Record(-20, -5, 400, 300, 300, false, false, false)))->setPlainText("Größe: 5 €");
+    ReachFor(m.CreateNote(Record(-20, -5, 400, 300, 300, false, false, false)))->setPlainText("Größe: 5 €");
     m.SaveNotes();
     const auto records = Records();
     const std::string saved = ReadStore();
@@ -77,10 +77,10 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameNotesInOrder) {
 TEST_F(StoreTest, SystemColoursAreWrittenAsTheirRgbValue) {
     TfrmMain& m = Start();
     Tmemlet* note = m.CreateNote(kRec);
-    TFontData font = Memo(note)->Font();
+    TFontData font = TextArea(note)->Font();
     font.Color = clWindowText;
-    Memo(note)->SetFont(font);
-    Memo(note)->SetColor(clWindow);
+    TextArea(note)->SetFont(font);
+    TextArea(note)->SetColor(clWindow);
     const std::string rec = m.EncodeNoteRecord(note, false);
     EXPECT_EQ(rec.substr(61, 10), ZeroPad10(ColorToRGB(clWindowText)));
     EXPECT_EQ(rec.substr(71, 10), ZeroPad10(ColorToRGB(clWindow)));
@@ -163,7 +163,7 @@ TEST_F(StoreTest, WhatWasNotReadIsKeptAsideBeforeTheFirstSave) {
     EXPECT_EQ(Texts(), QStringList({"mine\n", "second\n"}));
     EXPECT_EQ(ReadStore(), original);
 
-    Memo(m.Notes()[0])->setPlainText("mine, changed");
+    ReachFor(m.Notes()[0])->setPlainText("mine, changed");
     m.TimerTimer();
     EXPECT_EQ(ReadFile(StorePath() + ".bak1"), original);
     EXPECT_EQ(ReadFile(StorePath() + ".bak"), "older backup");
@@ -188,13 +188,13 @@ TEST_F(StoreTest, EachLineIsUtf8OrWindows1252OnItsOwn) {
     Start();
     ASSERT_EQ(Main->Notes().size(), 1u);
     EXPECT_EQ(Texts(), QStringList({"Größe 5 €\n"}));
-    EXPECT_EQ(Memo(Main->Notes()[0])->Font().Name, "Schön");
-    EXPECT_EQ(Memo(Main->Notes()[0])->Font().Size, 8);
+    EXPECT_EQ(TextArea(Main->Notes()[0])->Font().Name, "Schön");
+    EXPECT_EQ(TextArea(Main->Notes()[0])->Font().Size, 8);
 
     WriteStore("\b" + kRec + "\r\nGrüße, 5 €\r\nna\xEFve\r\n\b" + rec + "\r\nüber\r\n");
     Start();
     EXPECT_EQ(Texts(), QStringList({"Grüße, 5 €\nnaïve\n", "über\n"}));
-    EXPECT_EQ(Memo(Main->Notes()[1])->Font().Name, "Schön");
+    EXPECT_EQ(TextArea(Main->Notes()[1])->Font().Name, "Schön");
     EXPECT_TRUE(Errors.isEmpty());
     Main->SaveNotes();
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nGrüße, 5 €\r\nnaïve\r\n\b" + kRec.substr(0, 23) + "Schön" +
@@ -255,8 +255,8 @@ TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
     EXPECT_EQ(note->width(), 198); // and width
     EXPECT_EQ(note->Top(), 40);    // the fields that read stay as stored
     EXPECT_TRUE(note->IsMinimized());
-    EXPECT_EQ(Memo(note)->Font().Size, 8);
-    EXPECT_EQ(Memo(note)->Font().Name, "MS Sans Serif");
+    EXPECT_EQ(TextArea(note)->Font().Size, 8);
+    EXPECT_EQ(TextArea(note)->Font().Name, "MS Sans Serif");
     EXPECT_EQ(Texts(), QStringList({"still here\n", "next\n"}));
     // The fields it could not read are in the file that is kept aside.
     EXPECT_EQ(Errors.size(), 1);
@@ -264,9 +264,9 @@ TEST_F(StoreTest, DamagedRecordKeepsItsNoteAndText) {
 
 TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("A");
-    Memo(m.CreateNote(kRec))->setPlainText("B");
-    Memo(m.CreateNote(kRec))->setPlainText("C");
+    ReachFor(m.CreateNote(kRec))->setPlainText("A");
+    ReachFor(m.CreateNote(kRec))->setPlainText("B");
+    ReachFor(m.CreateNote(kRec))->setPlainText("C");
     m.FindNote(102)->close();
     m.SaveNotes();
     Start();
@@ -275,7 +275,7 @@ TEST_F(StoreTest, ClosedNoteLeavesTheStoreAtTheNextSave) {
 
 TEST_F(StoreTest, BackspaceInATextNeverSplitsTheNote) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText(QString("one\btwo\nthree") + QChar(0) + "four");
+    ReachFor(m.CreateNote(kRec))->setPlainText(QString("one\btwo\nthree") + QChar(0) + "four");
     m.SaveNotes();
     Start();
     EXPECT_EQ(Texts(), QStringList({"onetwo\nthreefour\n"}));
@@ -298,12 +298,12 @@ TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
     EXPECT_FALSE(fs::exists(StorePath()));
 
     // The first change starts the timer once; the next ones do not put it off.
-    QTest::keyClick(Memo(note), 'h');
+    QTest::keyClick(ReachFor(note), 'h');
     ASSERT_TRUE(timer->isActive());
     EXPECT_TRUE(timer->isSingleShot());
     const int left = timer->remainingTime();
     QTest::qWait(30);
-    QTest::keyClick(Memo(note), 'i');
+    QTest::keyClick(ReachFor(note), 'i');
     EXPECT_LT(timer->remainingTime(), left);
     EXPECT_TRUE(m.NotesChanged());
     EXPECT_EQ(Child<QLabel>(note, "topLabel")->text(), "hi");
@@ -318,7 +318,7 @@ TEST_F(StoreTest, TimerWritesOnlyAfterATextChange) {
 
 TEST_F(StoreTest, CloseAndSessionEndSave) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("x");
+    ReachFor(m.CreateNote(kRec))->setPlainText("x");
     QSignalSpy closed(&m, &TfrmMain::Closed);
     EXPECT_TRUE(m.Close());
     EXPECT_EQ(closed.count(), 1);
@@ -351,11 +351,11 @@ private:
 
 TEST_F(StoreTest, FailedSaveLeavesTheOldStoreWhole) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("one");
+    ReachFor(m.CreateNote(kRec))->setPlainText("one");
     m.SaveNotes();
     const std::string before = ReadStore();
     for (int i = 0; i < 5; ++i)
-        Memo(m.CreateNote(kRec))->setPlainText("more text");
+        ReachFor(m.CreateNote(kRec))->setPlainText("more text");
 
     {
         FileSizeLimit limit(before.size() + 10);
@@ -396,7 +396,7 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideBeforeTheFirstSave) {
     TfrmMain& m = Start();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], "Dateizugriff verweigert.");
-    Memo(m.CreateNote(kRec))->setPlainText("new");
+    ReachFor(m.CreateNote(kRec))->setPlainText("new");
     EXPECT_TRUE(Child<QTimer>(&m, "Timer")->isActive());
     m.SaveNotes();
 
@@ -466,7 +466,7 @@ TEST_F(StoreTest, AStoreThatIsNoFileIsNotReadAndIsSetAsideAtTheFirstSave) {
                                  StorePath() + c.Says + ". It is kept as it is: before the " +
                                  "notes are next saved, it is set aside as " + StorePath() + ".bak."));
 
-        Memo(Main->CreateNote(kRec))->setPlainText("new");
+        ReachFor(Main->CreateNote(kRec))->setPlainText("new");
         Main->SaveNotes();
         EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nnew\r\n");
         // Set aside as it was: the FIFO itself, or the link naming what it named, which is untouched.
@@ -494,7 +494,7 @@ TEST_F(StoreTest, AStoreThatIsNoFileIsNotReadAndIsSetAsideAtTheFirstSave) {
     Start();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('|').toStdString();
     EXPECT_EQ(Texts(), QStringList({"there\n"}));
-    Memo(Main->Notes()[0])->setPlainText("changed");
+    ReachFor(Main->Notes()[0])->setPlainText("changed");
     Main->SaveNotes();
     EXPECT_TRUE(fs::is_symlink(StorePath()));
     EXPECT_EQ(ReadFile(real), "\b" + kRec + "\r\nchanged\r\n");
@@ -504,7 +504,7 @@ TEST_F(StoreTest, AStoreThatIsNoFileIsNotReadAndIsSetAsideAtTheFirstSave) {
 // into or replaced.
 TEST_F(StoreTest, AFifoThatTookTheStoresPlaceIsSetAsideAtTheNextSave) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote(kRec))->setPlainText("mine");
+    ReachFor(m.CreateNote(kRec))->setPlainText("mine");
     ASSERT_EQ(::mkfifo(StorePath().c_str(), 0600), 0);
     m.SaveNotes();
     EXPECT_EQ(ReadStore(), "\b" + kRec + "\r\nmine\r\n");
@@ -520,15 +520,15 @@ TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
     const std::string before = ReadStore();
     {
         TfrmMain& m = Start();
-        Memo(m.Notes()[0])->setPlainText("kept, typed on");
-        Memo(m.CreateNote(kRecB))->setPlainText("made since");
+        ReachFor(m.Notes()[0])->setPlainText("kept, typed on");
+        ReachFor(m.CreateNote(kRecB))->setPlainText("made since");
         m.TrayIcon1DblClick();
         m.Notes()[1]->close();
         DeliverPosted();
         m.WriteJournal();
         ASSERT_TRUE(fs::exists(m.JournalFileName()));
         // Typed after the last journal write: not kept, and not promised.
-        Memo(m.Notes()[1])->setPlainText("third, typed on");
+        ReachFor(m.Notes()[1])->setPlainText("third, typed on");
     }
     Main.reset();
     ASSERT_EQ(ReadStore(), before);
@@ -543,7 +543,7 @@ TEST_F(StoreTest, TheJournalBringsBackWhatARunThatDiedHadTypedMadeAndClosed) {
     EXPECT_FALSE(fs::exists(m.JournalFileName()));
 
     // After a save the journal starts again from the store as saved.
-    Memo(m.Notes()[1])->setPlainText("third, typed on");
+    ReachFor(m.Notes()[1])->setPlainText("third, typed on");
     m.WriteJournal();
     Main.reset();
     Start();
@@ -556,9 +556,9 @@ TEST_F(StoreTest, ADamagedJournalGivesWhatCanBeReadAndIsKeptAside) {
     {
         TfrmMain& m = Start();
         journalName = m.JournalFileName();
-        Memo(m.Notes()[0])->setPlainText("one, typed");
+        ReachFor(m.Notes()[0])->setPlainText("one, typed");
         m.WriteJournal();
-        Memo(m.Notes()[1])->setPlainText("two, typed");
+        ReachFor(m.Notes()[1])->setPlainText("two, typed");
         m.WriteJournal();
     }
     Main.reset();

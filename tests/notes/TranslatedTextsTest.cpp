@@ -104,7 +104,7 @@ TEST_F(TranslatedTextsTest, TheCloseQuestion) {
 
 TEST_F(TranslatedTextsTest, TheFileAndFontDialogs) {
     Tmemlet* note = NewNote();
-    Memo(note)->setPlainText(QStringLiteral("text"));
+    ReachFor(note)->setPlainText(QStringLiteral("text"));
     std::vector<TFileDialogOptions> asked;
     Dialogs.OpenFile = [&](QWidget*, const TFileDialogOptions& O) -> std::optional<std::string> {
         asked.push_back(O);

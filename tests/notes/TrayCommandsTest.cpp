@@ -92,8 +92,8 @@ TEST_F(TrayCommandsTest, UnusableDefaultsFallBackToTheBuiltInRecord) {
         TfrmMain& m = Start();
         Tmemlet* note = m.CreateNote("neu");
         EXPECT_EQ(note->geometry(), QRect(23, 17, 198, 115));
-        EXPECT_EQ(Memo(note)->Font().Name, c.FontName);
-        EXPECT_EQ(Memo(note)->Color(), 16777215);
+        EXPECT_EQ(TextArea(note)->Font().Name, c.FontName);
+        EXPECT_EQ(TextArea(note)->Color(), 16777215);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(TrayCommandsTest, AllHiddenAndAllVisible) {
 
 TEST_F(TrayCommandsTest, ExitSavesAndCloses) {
     TfrmMain& m = Start();
-    Memo(m.CreateNote("neu"))->setPlainText("keep me");
+    ReachFor(m.CreateNote("neu"))->setPlainText("keep me");
     QSignalSpy closed(&m, &TfrmMain::Closed);
     Child<QAction>(&m, "Beenden1")->trigger();
     EXPECT_EQ(closed.count(), 1);

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -35,6 +36,15 @@ struct TArea {
         Area->show();
     }
 };
+
+// The field the area made, to look at; null while it draws the text itself.
+TRichEdit* FieldOf(const TNoteText* Area) { return Area->findChild<TRichEdit*>(QStringLiteral("memoField")); }
+
+// The test acts as the user reaching for the area's text: the field, made now if it was not yet.
+TRichEdit* ReachFor(TNoteText* Area) {
+    Area->ReachFor();
+    return FieldOf(Area);
+}
 
 TFontData Font(const char* Name, int Size, TColor Color = clBlack) {
     TFontData font;
@@ -71,9 +81,9 @@ TEST(NoteTextTest, DrawsWhatItsFieldThenShows) {
         TArea a(c.Text, c.Size, c.Font, c.Color);
         QApplication::processEvents();
         const QImage drawn = a.Area->grab().toImage();
-        ASSERT_EQ(a.Area->MadeField(), nullptr);
+        ASSERT_FALSE(a.Area->Made());
 
-        TRichEdit* field = a.Area->Field();
+        TRichEdit* field = ReachFor(a.Area);
         QApplication::processEvents();
         EXPECT_EQ(field->geometry(), a.Area->rect());
         EXPECT_EQ(field->Font(), c.Font);
@@ -94,7 +104,7 @@ TEST(NoteTextTest, AreasDrawnOneAfterTheOtherEachShowTheirOwnScrollBar) {
     const TArea* areas[] = {&first, &overflowing, &last};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        areas[i]->Area->Field();
+        ReachFor(areas[i]->Area);
         QApplication::processEvents();
         EXPECT_TRUE(areas[i]->Area->grab().toImage() == drawn[i]);
     }
@@ -115,7 +125,7 @@ TEST(NoteTextTest, ATextThatFitsWithoutAScrollBarDrawsWithoutOneAfterOneThatNeed
         QApplication::processEvents();
         before.Area->grab();
         const QImage drawn = area.Area->grab().toImage();
-        area.Area->Field();
+        ReachFor(area.Area);
         QApplication::processEvents();
         ASSERT_TRUE(area.Area->grab().toImage() == drawn) << "drawn otherwise than its field shows it";
     }
@@ -145,9 +155,9 @@ TEST(NoteTextTest, ALongBlockDrawsAsItsFieldShowsIt) {
         const QString text = a.Area->Text();
         const QString first = a.Area->FirstLine();
         const QStringList lines = a.Area->Lines();
-        ASSERT_EQ(a.Area->MadeField(), nullptr);
+        ASSERT_FALSE(a.Area->Made());
 
-        TRichEdit* field = a.Area->Field();
+        TRichEdit* field = ReachFor(a.Area);
         QApplication::processEvents();
         const QImage shown = a.Area->grab().toImage();
         const QRect textArea = field->viewport()->geometry();
@@ -177,8 +187,8 @@ TEST(NoteTextTest, ReadsTheTextAsItsFieldDoes) {
         const QString text = a.Area->Text();
         const QString first = a.Area->FirstLine();
         const QStringList lines = a.Area->Lines();
-        ASSERT_EQ(a.Area->MadeField(), nullptr);
-        a.Area->Field();
+        ASSERT_FALSE(a.Area->Made());
+        ReachFor(a.Area);
         EXPECT_EQ(text, a.Area->Text());
         EXPECT_EQ(first, a.Area->FirstLine());
         EXPECT_EQ(lines, a.Area->Lines());
@@ -194,7 +204,7 @@ TEST(NoteTextTest, AnnouncesEveryChangeOfTheText) {
     QSignalSpy changed(a.Area, &TNoteText::TextChanged);
     a.Area->SetText("set before the field is made");
     EXPECT_EQ(changed.count(), 1);
-    TRichEdit* field = a.Area->Field();
+    TRichEdit* field = ReachFor(a.Area);
     EXPECT_EQ(changed.count(), 1) << "making the field changes no text";
     EXPECT_EQ(field->toPlainText(), "set before the field is made");
     QTest::keyClick(field, 'x');
@@ -221,6 +231,7 @@ TEST(NoteTextTest, TheFieldIsMadeWhenTheUserReachesForTheTextAndNotBefore) {
              QApplication::sendEvent(Area, &activate);
          }},
         {"a click", [&](TNoteText* Area) { QTest::mouseClick(Area, Qt::LeftButton, {}, inside); }},
+        {"the keyboard comes to it", [](TNoteText* Area) { Area->setFocus(Qt::TabFocusReason); }},
         {"something is dragged onto it",
          [&](TNoteText* Area) {
              QMimeData data;
@@ -237,9 +248,11 @@ TEST(NoteTextTest, TheFieldIsMadeWhenTheUserReachesForTheTextAndNotBefore) {
         a.Area->grab();
         a.Area->FirstLine();
         a.Area->Lines();
-        ASSERT_EQ(a.Area->MadeField(), nullptr);
+        ASSERT_FALSE(a.Area->Made());
+        ASSERT_FALSE(FieldOf(a.Area));
         c.Reach(a.Area);
-        EXPECT_NE(a.Area->MadeField(), nullptr);
+        EXPECT_TRUE(a.Area->Made());
+        EXPECT_TRUE(FieldOf(a.Area));
     }
 }
 
@@ -248,8 +261,10 @@ TEST(NoteTextTest, TheClickThatMadeTheFieldReachesIt) {
     TArea a("abcdefghij");
     const QPoint end(a.Area->width() - 5, 8);
     QTest::mouseClick(a.Area, Qt::LeftButton, {}, end);
-    ASSERT_NE(a.Area->MadeField(), nullptr);
-    EXPECT_EQ(a.Area->MadeField()->textCursor().position(), 10);
+    ASSERT_TRUE(a.Area->Made());
+    EXPECT_EQ(FieldOf(a.Area)->textCursor().position(), 10);
+    // The keyboard goes with the click.
+    EXPECT_EQ(QApplication::focusWidget(), FieldOf(a.Area));
 
     TArea dragged("abcdefghij");
     QTest::mousePress(dragged.Area, Qt::LeftButton, {}, QPoint(3, 8));
@@ -257,7 +272,7 @@ TEST(NoteTextTest, TheClickThatMadeTheFieldReachesIt) {
                      Qt::LeftButton, {});
     QApplication::sendEvent(dragged.Area, &move);
     QTest::mouseRelease(dragged.Area, Qt::LeftButton, {}, end);
-    EXPECT_EQ(dragged.Area->MadeField()->textCursor().selectedText(), "abcdefghij");
+    EXPECT_EQ(FieldOf(dragged.Area)->textCursor().selectedText(), "abcdefghij");
 }
 
 TEST(NoteTextTest, AssistiveTechnologyReadsTheTextBeforeTheFieldIsMade) {
@@ -267,7 +282,59 @@ TEST(NoteTextTest, AssistiveTechnologyReadsTheTextBeforeTheFieldIsMade) {
     EXPECT_EQ(area->role(), QAccessible::EditableText);
     EXPECT_EQ(area->text(QAccessible::Value), "read me\nsecond line");
     // Once made, the field speaks for the text, and the area no longer does.
-    TRichEdit* field = a.Area->Field();
+    TRichEdit* field = ReachFor(a.Area);
     EXPECT_EQ(area->role(), QAccessible::Client);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->role(), QAccessible::EditableText);
+}
+
+// The editing commands reach for the text: on an untouched area, with nothing selected, each acts on the
+// whole text, as on a field where nothing is selected.
+TEST(NoteTextTest, EditingAnUntouchedAreaActsOnTheWholeText) {
+    const struct {
+        const char* Name;
+        std::function<void(TNoteText*)> Edit;
+        QString Text; // the area's text afterwards
+        QString Clip; // the clipboard afterwards
+    } cases[] = {
+        {"cut", &TNoteText::Cut, "", "one\ntwo"},
+        {"copy", &TNoteText::Copy, "one\ntwo", "one\ntwo"},
+        {"paste, at the start", &TNoteText::Paste, "clipone\ntwo", "clip"},
+        {"delete", &TNoteText::Delete, "", "clip"},
+        {"select all, then a key",
+         [](TNoteText* Area) {
+             Area->SelectAll();
+             QTest::keyClick(FieldOf(Area), 'x');
+         },
+         "x", "clip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArea a("one\ntwo");
+        QGuiApplication::clipboard()->setText("clip");
+        c.Edit(a.Area);
+        EXPECT_TRUE(a.Area->Made());
+        EXPECT_EQ(a.Area->Text(), c.Text);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Clip);
+    }
+}
+
+// A menu that the keyboard opens opens at the text cursor: the area's corner while the text is only drawn,
+// then the line and place of the cursor, within the area.
+TEST(NoteTextTest, TheTextCursorOnTheScreen) {
+    TArea a("abcdef\nsecond line");
+    EXPECT_EQ(a.Area->CursorOnScreen(), a.Area->mapToGlobal(QPoint(0, 0)));
+    QTextCursor cursor = ReachFor(a.Area)->textCursor();
+    const QPoint start = a.Area->CursorOnScreen();
+    cursor.setPosition(6);
+    FieldOf(a.Area)->setTextCursor(cursor);
+    const QPoint lineEnd = a.Area->CursorOnScreen();
+    cursor.setPosition(8);
+    FieldOf(a.Area)->setTextCursor(cursor);
+    const QPoint below = a.Area->CursorOnScreen();
+    const QRect area(a.Area->mapToGlobal(QPoint(0, 0)), a.Area->size());
+    for (const QPoint& at : {start, lineEnd, below})
+        EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y();
+    EXPECT_GT(lineEnd.x(), start.x());
+    EXPECT_EQ(lineEnd.y(), start.y());
+    EXPECT_GT(below.y(), start.y());
 }
