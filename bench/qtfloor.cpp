@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's floor: a bare Qt program that shows one frameless window for each line of a places file
-// ("X Y WIDTH HEIGHT"), painted a plain colour by Qt, and a tray icon. The windows are made as a note's
-// window is (a frameless top-level window above the others, out of the task bar and pager, shown without
-// being activated), so that a window manager treats them the same way.
+// ("X Y WIDTH HEIGHT") and a tray icon. Each window shows what a note of the bench shows, four lines of text
+// on a plain colour, drawn with QPainter: a note program pays for the toolkit's text too. The windows are
+// made as a note's window is (a frameless top-level window above the others, out of the task bar and pager,
+// shown without being activated), so that a window manager treats them the same way.
 //
 //   qtfloor PLACES
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTextStream>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +34,24 @@ xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
     std::free(Reply);
     return Result;
 }
+// A window that shows its text, and nothing else.
+class TTextWindow : public QWidget {
+public:
+    explicit TTextWindow(QString Text)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          FText(std::move(Text)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 238, 153));
+        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         FText);
+    }
+
+private:
+    QString FText;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,16 +84,14 @@ int main(int argc, char** argv) {
         stateAtom = Atom(c, "_NET_WM_STATE");
         states = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     }
-    std::vector<std::unique_ptr<QWidget>> windows;
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(255, 238, 153));
+    std::vector<std::unique_ptr<TTextWindow>> windows;
     QTextStream in(&file);
+    int number = 0;
     for (int x, y, w, h; (in >> x >> y >> w >> h).status() == QTextStream::Ok;) {
-        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                                             Qt::WindowStaysOnTopHint);
+        auto window = std::make_unique<TTextWindow>(
+            QStringLiteral("Note %1\nsome text on its second line\na third line\nand the fourth one")
+                .arg(++number));
         window->setAttribute(Qt::WA_ShowWithoutActivating);
-        window->setPalette(palette);
-        window->setAutoFillBackground(true);
         window->setGeometry(x, y, w, h);
         if (c) {
             window->winId();
