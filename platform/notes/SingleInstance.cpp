@@ -123,11 +123,15 @@ public:
 private:
     void Readable() {
         char chunk[65536];
+        // What came before held no line end (else it was served): only what comes now is searched.
+        qsizetype end = -1;
         for (;;) {
             const ssize_t got = ::read(FFd, chunk, sizeof chunk);
             if (got > 0) {
+                const qsizetype from = FIn.size();
                 FIn.append(chunk, got);
-                if (FIn.indexOf('\n') < 0 && FIn.size() > MaxLine) return Gone();
+                if (end < 0) end = FIn.indexOf('\n', from);
+                if (end < 0 && FIn.size() > MaxLine) return Gone();
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -135,7 +139,6 @@ private:
             // The other end went away, or the socket failed.
             return Gone();
         }
-        const qsizetype end = FIn.indexOf('\n');
         if (end < 0) return;
         FRead->setEnabled(false);
         FOnRequest(this, FIn.left(end).trimmed());
@@ -319,15 +322,18 @@ TSingleInstance::TAsked TSingleInstance::Ask(const QByteArray& Request, int Time
     }
     QByteArray answer;
     char chunk[65536];
-    while (answer.indexOf('\n') < 0) {
+    qsizetype end = -1;
+    while (end < 0) {
         if (answer.size() > MaxLine || !WaitFor(fd, POLLIN, deadline)) return NoAnswer;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0)
+        if (n > 0) {
+            const qsizetype from = answer.size();
             answer.append(chunk, n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            end = answer.indexOf('\n', from);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             break;
+        }
     }
-    const qsizetype end = answer.indexOf('\n');
     // No line, or an empty one, is no answer: the running program went away while it served.
     answer = end < 0 ? QByteArray() : answer.left(end).trimmed();
     if (answer.isEmpty()) return NoAnswer;
