@@ -31,7 +31,9 @@
 // Results are key=value lines on stdout. Everything waits at most --timeout SECONDS (default 120) from the
 // start. Exit status 2 for wrong use, 3 for a timeout, 4 for a program that ended early or could not start,
 // 130 when interrupted (the program is killed then).
+#include "XcbAtom.h"
 #include <xcb/damage.h>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -124,15 +126,6 @@ long long ContextSwitches(pid_t Pid) {
                 Sum += std::atoll(Line.c_str() + Line.find(':') + 1);
     }
     return Sum;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* Connection, const char* Name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
-        xcb_intern_atom_reply(
-            Connection, xcb_intern_atom(Connection, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name),
-            nullptr),
-        std::free);
-    return Reply ? Reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The windows of a window property (WINDOW or ATOM list), empty when it is not there.

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "XcbAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -27,13 +29,6 @@
 #include <vector>
 
 namespace {
-xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
-    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
-        C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr);
-    const xcb_atom_t Result = Reply ? Reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(Reply);
-    return Result;
-}
 // A window that shows its text, and nothing else.
 class TTextWindow : public QWidget {
 public:
@@ -81,8 +76,8 @@ int main(int argc, char** argv) {
     std::vector<xcb_atom_t> states;
     xcb_atom_t stateAtom = XCB_ATOM_NONE;
     if (c) {
-        stateAtom = Atom(c, "_NET_WM_STATE");
-        states = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+        stateAtom = InternAtom(c, "_NET_WM_STATE");
+        states = {InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), InternAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
     }
     std::vector<std::unique_ptr<TTextWindow>> windows;
     QTextStream in(&file);

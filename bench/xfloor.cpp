@@ -10,6 +10,8 @@
 //
 // --plain makes plain utility windows instead: no states, no user time, decorated by the window manager's
 // rules. It ends on SIGTERM, SIGINT or a window manager's close.
+#include "XcbAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -27,14 +29,6 @@ namespace {
 
 volatile std::sig_atomic_t Ended = 0;
 void OnSignal(int) { Ended = 1; }
-
-xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
-    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
-        C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr);
-    const xcb_atom_t Result = Reply ? Reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(Reply);
-    return Result;
-}
 
 void Set(xcb_connection_t* C, xcb_window_t W, xcb_atom_t Property, xcb_atom_t Type, std::uint8_t Format,
          const void* Data, std::uint32_t Length) {
@@ -78,18 +72,19 @@ int main(int argc, char** argv) {
         sigaction(Signal, &Action, nullptr);
 
     const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(C)).data;
-    const xcb_atom_t Protocols = Atom(C, "WM_PROTOCOLS"), Delete = Atom(C, "WM_DELETE_WINDOW");
-    const xcb_atom_t TakeFocus = Atom(C, "WM_TAKE_FOCUS"), Ping = Atom(C, "_NET_WM_PING");
-    const xcb_atom_t Pid = Atom(C, "_NET_WM_PID"), Type = Atom(C, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t State = Atom(C, "_NET_WM_STATE"), UserTime = Atom(C, "_NET_WM_USER_TIME");
-    const xcb_atom_t Motif = Atom(C, "_MOTIF_WM_HINTS"), Leader = Atom(C, "WM_CLIENT_LEADER");
-    const xcb_atom_t Role = Atom(C, "WM_WINDOW_ROLE"), NetName = Atom(C, "_NET_WM_NAME");
-    const xcb_atom_t Utf8 = Atom(C, "UTF8_STRING");
-    const xcb_atom_t NormalType[] = {Atom(C, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"),
-                                     Atom(C, "_NET_WM_WINDOW_TYPE_NORMAL")};
-    const xcb_atom_t UtilityType = Atom(C, "_NET_WM_WINDOW_TYPE_UTILITY");
-    const xcb_atom_t States[] = {Atom(C, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(C, "_NET_WM_STATE_SKIP_PAGER"),
-                                 Atom(C, "_NET_WM_STATE_ABOVE")};
+    const xcb_atom_t Protocols = InternAtom(C, "WM_PROTOCOLS"), Delete = InternAtom(C, "WM_DELETE_WINDOW");
+    const xcb_atom_t TakeFocus = InternAtom(C, "WM_TAKE_FOCUS"), Ping = InternAtom(C, "_NET_WM_PING");
+    const xcb_atom_t Pid = InternAtom(C, "_NET_WM_PID"), Type = InternAtom(C, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t State = InternAtom(C, "_NET_WM_STATE"), UserTime = InternAtom(C, "_NET_WM_USER_TIME");
+    const xcb_atom_t Motif = InternAtom(C, "_MOTIF_WM_HINTS"), Leader = InternAtom(C, "WM_CLIENT_LEADER");
+    const xcb_atom_t Role = InternAtom(C, "WM_WINDOW_ROLE"), NetName = InternAtom(C, "_NET_WM_NAME");
+    const xcb_atom_t Utf8 = InternAtom(C, "UTF8_STRING");
+    const xcb_atom_t NormalType[] = {InternAtom(C, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"),
+                                     InternAtom(C, "_NET_WM_WINDOW_TYPE_NORMAL")};
+    const xcb_atom_t UtilityType = InternAtom(C, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const xcb_atom_t States[] = {InternAtom(C, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 InternAtom(C, "_NET_WM_STATE_SKIP_PAGER"),
+                                 InternAtom(C, "_NET_WM_STATE_ABOVE")};
     char Host[256] = {};
     gethostname(Host, sizeof Host - 1);
     const std::uint32_t OwnPid = static_cast<std::uint32_t>(getpid());
