@@ -50,6 +50,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -126,6 +127,12 @@ long long ContextSwitches(pid_t Pid) {
                 Sum += std::atoll(Line.c_str() + Line.find(':') + 1);
     }
     return Sum;
+}
+
+// The process id in a reply for _NET_WM_PID, when the window has one.
+std::optional<std::uint32_t> PidOf(const xcb_get_property_reply_t* Reply) {
+    if (!Reply || Reply->format != 32 || xcb_get_property_value_length(Reply) != 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(Reply));
 }
 
 // The windows of a window property (WINDOW or ATOM list), empty when it is not there.
@@ -211,11 +218,8 @@ public:
             if (Ask.AskPid) {
                 std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Property(
                     xcb_get_property_reply(FConnection, Ask.Pid, nullptr), std::free);
-                if (Property && Property->format == 32 &&
-                    xcb_get_property_value_length(Property.get()) == 4) {
-                    const auto Owner =
-                        *static_cast<const std::uint32_t*>(xcb_get_property_value(Property.get()));
-                    Ours = Owner == static_cast<std::uint32_t>(Pid);
+                if (const std::optional<std::uint32_t> Owner = PidOf(Property.get())) {
+                    Ours = *Owner == static_cast<std::uint32_t>(Pid);
                     Known[Ask.Window] = Ours;
                 }
             }
@@ -535,9 +539,7 @@ void SmallWindowsOf(xcb_connection_t* C, xcb_window_t Window, xcb_atom_t PidAtom
             xcb_get_geometry_reply(C, Geometries[i], nullptr), std::free);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> P(
             xcb_get_property_reply(C, Pids[i], nullptr), std::free);
-        const bool Ours = P && P->format == 32 && xcb_get_property_value_length(P.get()) == 4 &&
-                          *static_cast<const std::uint32_t*>(xcb_get_property_value(P.get())) ==
-                              static_cast<std::uint32_t>(Pid);
+        const bool Ours = PidOf(P.get()) == static_cast<std::uint32_t>(Pid);
         if (!G) continue;
         if (Ours && G->width <= 64 && G->height <= 64) {
             std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> A(
