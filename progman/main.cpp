@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     idle.setSingleShot(true);
     idle.setInterval(IdleMs());
     QObject::connect(&idle, &QTimer::timeout, &app, &QCoreApplication::quit);
+    // Ended by the session (or by whoever started it), it ends as it does when idle: the signal is caught
+    // before the name is taken, since whoever sees the name may send it at once.
+    TSessionEnd::CatchSignals();
 
     TDdeServer server(QStringLiteral("PROGMAN"), [&](const QString& Client, const QString& Topic,
                                                      const QByteArray& Macro) {
@@ -43,7 +46,6 @@ int main(int argc, char** argv) {
         return done;
     });
     if (!server.Registered()) return 1;
-    // Ended by the session (or by whoever started it), it ends as it does when idle.
     TSessionEnd sessionEnd;
     QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, &app, &QCoreApplication::quit);
     idle.start();

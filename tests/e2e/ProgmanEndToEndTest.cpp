@@ -187,7 +187,11 @@ TEST_F(ProgmanEndToEnd, SigtermEndsItAsItEndsWhenIdle) {
     QProcess progman;
     progman.start(QStringLiteral(MEMLETS_BIN_DIR "/progman"), {"PROGMAN"});
     ASSERT_TRUE(progman.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([] { return !OwnerOf(ProgmanName()).isEmpty(); }, 5000));
+    // The signal goes the moment the name is taken, as an installer that found it may send it.
+    QElapsedTimer t;
+    t.start();
+    while (OwnerOf(ProgmanName()).isEmpty())
+        ASSERT_LT(t.elapsed(), 5000) << "progman took no name";
     ::kill(static_cast<pid_t>(progman.processId()), SIGTERM);
     ASSERT_TRUE(progman.waitForFinished(5000));
     EXPECT_EQ(progman.exitStatus(), QProcess::NormalExit);
