@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "Displays.h"
+#include "Fonts.h"
 #include "NoteStore.h"
 #include "NotesBus.h"
 #include "SessionEnd.h"
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
     // The command line is read before a display is looked for: help, the version, a list and a command for a
     // running Memlets need none.
     TCommandLine line;
-    {
+    // A bare start, as the desktop's menu and the login make it, has nothing to read.
+    if (argc > 1) {
         int count = argc;
         QCoreApplication commandLine(count, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
     // page-table flush; a note's pixels are few enough to go over the connection.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     TApplication app(argc, argv, TFailureBox{QLatin1String(kProgramTitle)});
+    const TFontDatabaseWarmUp fonts;
     QCoreApplication::setApplicationName(QStringLiteral("Memlets"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.memlets.Memlets"));
     // The program lives in the notification area: closing or hiding every note does not end it.

@@ -27,3 +27,7 @@ QFont ToQFont(const TFontData& Font) {
     f.setFixedPitch(Font.Pitch == TFontPitch::fpFixed);
     return f;
 }
+
+TFontDatabaseWarmUp::TFontDatabaseWarmUp() : FThread([] { QFontDatabase::families(); }) {}
+
+TFontDatabaseWarmUp::~TFontDatabaseWarmUp() { FThread.join(); }
