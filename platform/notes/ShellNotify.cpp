@@ -127,14 +127,13 @@ public:
         FLater.setSingleShot(true);
         connect(&FLater, &QTimer::timeout, this, [this] { FChanged(); });
         if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
-        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return;
-        FWatcher = new QDBusServiceWatcher(watcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(FWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TTrayWatch::Later);
-        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-            bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, QLatin1String(signal),
-                        this, SLOT(Later()));
+        // The bus's side is watched from the event loop: each of its three subscriptions waits for the bus
+        // (3 to 6 ms of a start), which the notes need not wait for. A tray that came in between is found by
+        // the look that follows.
+        QTimer::singleShot(0, this, [this] {
+            WatchBus();
+            Later();
+        });
     }
     ~TTrayWatch() override {
         if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
@@ -157,6 +156,17 @@ public slots:
     }
 
 private:
+    void WatchBus() {
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        FWatcher = new QDBusServiceWatcher(watcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(FWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TTrayWatch::Later);
+        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, QLatin1String(signal),
+                        this, SLOT(Later()));
+    }
+
     const std::function<void()> FChanged;
     QTimer FLater;
     QDBusServiceWatcher* FWatcher = nullptr;
@@ -198,6 +208,11 @@ private:
 
     void Place() {
         const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+        // Whether the tray shows our menu itself is asked of the bus here, when the tray may have changed,
+        // not at every change of the icon or its tip.
+        const bool menuInTray = tray && StatusNotifierTray();
+        const bool menuMoved = menuInTray != FMenuInTray;
+        FMenuInTray = menuInTray;
         if (tray && !FTray) {
             FTray = new QSystemTrayIcon();
             connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -219,6 +234,8 @@ private:
             Apply();
             FStandIn->PlaceInCorner();
             ShowDeskWindow(FStandIn);
+        } else if (FTray && menuMoved) {
+            Apply();
         }
     }
 
@@ -228,7 +245,7 @@ private:
         if (FTray) {
             FTray->setIcon(icon);
             FTray->setToolTip(tip);
-            FTray->setContextMenu(StatusNotifierTray() ? FData.Menu.data() : nullptr);
+            FTray->setContextMenu(FMenuInTray ? FData.Menu.data() : nullptr);
             // A tray shows nothing for an icon without a picture: it goes in once the picture is there.
             FTray->setVisible(!icon.isNull());
         }
@@ -242,6 +259,8 @@ private:
     TTrayWatch FWatch;
     QSystemTrayIcon* FTray = nullptr;
     TTrayStandIn* FStandIn = nullptr;
+    // The tray is a StatusNotifierItem host, which shows the menu itself.
+    bool FMenuInTray = false;
 };
 
 TNotificationArea::TNotificationArea() = default;
