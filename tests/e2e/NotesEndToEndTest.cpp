@@ -622,6 +622,25 @@ TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
     CloseProgram();
 }
 
+// What a start shows (a note, the icon in the tray and on the window) loads no library that it does not draw
+// with: no image-format plugin for the icon's PNGs (three plugins and the JPEG library once), no network
+// library for the socket.
+TEST_F(NotesEndToEnd, AStartLoadsOnlyWhatItDrawsWith) {
+    ASSERT_NO_FATAL_FAILURE(StartTray());
+    WriteStore("\b" + kRecA + "\r\nlean\r\n");
+    Launch();
+    ASSERT_TRUE(WaitForWindow(
+        "^memlet$", [](QSize) { return true; }, 10000, "--role"));
+    ASSERT_TRUE(DockedIcon());
+    RoundTrip();
+    QFile maps(QString("/proc/%1/maps").arg(Process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"/imageformats/", "libjpeg", "libQt6Network"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is loaded";
+    CloseProgram();
+}
+
 // Desktops whose tray speaks StatusNotifierItem show the item's exported menu themselves: the tray menu must
 // be there, and its commands must work through it.
 TEST_F(NotesEndToEnd, StatusNotifierTrayShowsTheTrayMenu) {
