@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,8 +114,16 @@ bool MatchesMask(const std::string& Name, const std::string& Mask) {
 }
 
 std::string ThisMachine() {
+    // Read with the system's calls: the first file stream of a program sets up the C++ library's locale,
+    // which costs a start 0.4 MB of that library's pages for this one line.
     std::string id;
-    if (std::ifstream in("/etc/machine-id"); in) std::getline(in, id);
+    if (const int fd = ::open("/etc/machine-id", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char buffer[128];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        if (got > 0) id.assign(buffer, static_cast<std::size_t>(got));
+        id = id.substr(0, id.find('\n'));
+    }
     if (id.empty()) {
         char host[256] = {};
         if (::gethostname(host, sizeof host - 1) == 0) id = host;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -241,4 +243,13 @@ TEST(Journal, NamedForItsStoreAndItsComputer) {
     EXPECT_EQ(me.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-"),
               std::string::npos);
     EXPECT_EQ(ThisMachine(), me);
+    // The machine's id, where it has one: journals and locks written before are found by it.
+    if (FILE* f = std::fopen("/etc/machine-id", "r")) {
+        char id[64] = {};
+        const bool read = std::fgets(id, sizeof id, f) != nullptr;
+        std::fclose(f);
+        if (read && std::strlen(id) >= 32) {
+            EXPECT_EQ(me, std::string(id, 32));
+        }
+    }
 }
