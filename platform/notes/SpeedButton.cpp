@@ -6,7 +6,9 @@
 #include <QPainter>
 
 TSpeedButton::TSpeedButton(QWidget* Parent) : QAbstractButton(Parent) {
-    setFixedSize(10, 10);
+    // Sized without a fixed size: that costs every button a block of extra data (0.5 kB), four to a note.
+    resize(sizeHint());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Reached by the keyboard, never by a click: a click leaves the focus in the text it was in.
     setFocusPolicy(Qt::TabFocus);
 }

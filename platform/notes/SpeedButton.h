@@ -36,6 +36,7 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& Hint) { setToolTip(Hint); }
 
+    // 10 x 10, and fixed in a layout.
     QSize sizeHint() const override { return {10, 10}; }
 
 protected:
