@@ -115,7 +115,7 @@ bool MatchesMask(const std::string& Name, const std::string& Mask) {
 
 std::string ThisMachine() {
     // Read with the system's calls: the first file stream of a program sets up the C++ library's locale,
-    // which costs a start 0.4 MB of that library's pages for this one line.
+    // which costs a start 0.25 MB of that library's pages for this one line.
     std::string id;
     if (const int fd = ::open("/etc/machine-id", O_RDONLY | O_CLOEXEC); fd >= 0) {
         char buffer[128];

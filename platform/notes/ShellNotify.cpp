@@ -66,6 +66,15 @@ bool StatusNotifierTray() {
     return props.property("IsStatusNotifierHostRegistered").toBool();
 }
 
+// Qt chooses between a StatusNotifierItem and an XEmbed icon once, the first time it is asked whether there
+// is a tray, and keeps to it for the program's life. The menu goes to the icon only where Qt chose the
+// former, whose tray shows it itself; an XEmbed icon given the menu would open it besides the one the program
+// opens.
+bool IconShowsTheMenu() {
+    static const bool statusNotifier = StatusNotifierTray();
+    return statusNotifier;
+}
+
 // Where no tray is, the icon sits in a small always-on-top window at the bottom right of the screen and
 // answers the mouse as the tray icon would.
 class TTrayStandIn : public QWidget {
@@ -208,11 +217,8 @@ private:
 
     void Place() {
         const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-        // Whether the tray shows our menu itself is asked of the bus here, when the tray may have changed,
-        // not at every change of the icon or its tip.
-        const bool menuInTray = tray && StatusNotifierTray();
-        const bool menuMoved = menuInTray != FMenuInTray;
-        FMenuInTray = menuInTray;
+        // Asked right after Qt first asks, so that both see the same tray.
+        IconShowsTheMenu();
         if (tray && !FTray) {
             FTray = new QSystemTrayIcon();
             connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -234,8 +240,6 @@ private:
             Apply();
             FStandIn->PlaceInCorner();
             ShowDeskWindow(FStandIn);
-        } else if (FTray && menuMoved) {
-            Apply();
         }
     }
 
@@ -245,7 +249,7 @@ private:
         if (FTray) {
             FTray->setIcon(icon);
             FTray->setToolTip(tip);
-            FTray->setContextMenu(FMenuInTray ? FData.Menu.data() : nullptr);
+            FTray->setContextMenu(IconShowsTheMenu() ? FData.Menu.data() : nullptr);
             // A tray shows nothing for an icon without a picture: it goes in once the picture is there.
             FTray->setVisible(!icon.isNull());
         }
@@ -259,8 +263,6 @@ private:
     TTrayWatch FWatch;
     QSystemTrayIcon* FTray = nullptr;
     TTrayStandIn* FStandIn = nullptr;
-    // The tray is a StatusNotifierItem host, which shows the menu itself.
-    bool FMenuInTray = false;
 };
 
 TNotificationArea::TNotificationArea() = default;
