@@ -68,8 +68,8 @@ bool StatusNotifierTray() {
 
 // Qt chooses between a StatusNotifierItem and an XEmbed icon once, the first time it is asked whether there
 // is a tray, and keeps to it for the program's life. The menu goes to the icon only where Qt chose the
-// former, whose tray shows it itself; an XEmbed icon given the menu would open it besides the one the program
-// opens.
+// former, whose tray shows it itself; an XEmbed icon given the menu would pop it up on a right click itself,
+// and the program's own answer to the click would open it a second time.
 bool IconShowsTheMenu() {
     static const bool statusNotifier = StatusNotifierTray();
     return statusNotifier;
