@@ -110,6 +110,18 @@ protected:
         return icon;
     }
 
+    // The program started on a store of one note of Text, its note shown, its icon docked in the tray and its
+    // start done.
+    void StartWithANoteInTheTray(const QByteArray& Text) {
+        ASSERT_NO_FATAL_FAILURE(StartTray());
+        WriteStore("\b" + kRecA + "\r\n" + Text + "\r\n");
+        Launch();
+        ASSERT_TRUE(WaitForWindow(
+            "^memlet$", [](QSize) { return true; }, 10000, "--role"));
+        ASSERT_TRUE(DockedIcon());
+        RoundTrip();
+    }
+
     void CloseProgram() {
         EXPECT_TRUE(CloseWindow(QStringLiteral("TfrmMain"), QStringLiteral("Memlets"), 20000));
         ASSERT_TRUE(Process.waitForFinished(10000));
@@ -608,13 +620,7 @@ long WakeUps(qint64 Pid) {
 // An idle program sleeps: with its notes shown and its icon in the tray, nothing wakes it while nothing
 // happens and no change waits to be saved.
 TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
-    ASSERT_NO_FATAL_FAILURE(StartTray());
-    WriteStore("\b" + kRecA + "\r\nidle\r\n");
-    Launch();
-    ASSERT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000, "--role"));
-    ASSERT_TRUE(DockedIcon());
-    RoundTrip();
+    ASSERT_NO_FATAL_FAILURE(StartWithANoteInTheTray("idle"));
     QThread::msleep(1000);
     const long before = WakeUps(Process.processId());
     QThread::msleep(6000);
@@ -626,13 +632,7 @@ TEST_F(NotesEndToEnd, AnIdleProgramIsNotWoken) {
 // with: no image-format plugin for the icon's PNGs (three plugins and the JPEG library once), no network
 // library for the socket.
 TEST_F(NotesEndToEnd, AStartLoadsOnlyWhatItDrawsWith) {
-    ASSERT_NO_FATAL_FAILURE(StartTray());
-    WriteStore("\b" + kRecA + "\r\nlean\r\n");
-    Launch();
-    ASSERT_TRUE(WaitForWindow(
-        "^memlet$", [](QSize) { return true; }, 10000, "--role"));
-    ASSERT_TRUE(DockedIcon());
-    RoundTrip();
+    ASSERT_NO_FATAL_FAILURE(StartWithANoteInTheTray("lean"));
     QFile maps(QString("/proc/%1/maps").arg(Process.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
