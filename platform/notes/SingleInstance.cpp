@@ -90,6 +90,14 @@ bool WaitFor(int Fd, short Events, const QDeadlineTimer& Deadline) {
     }
 }
 
+// Appends Size bytes of Chunk to Line; where its first line end is, or -1. What Line held before held none,
+// so only the new bytes are searched: a long line is not searched again with every chunk.
+qsizetype AppendFindingLineEnd(QByteArray& Line, const char* Chunk, ssize_t Size) {
+    const qsizetype from = Line.size();
+    Line.append(Chunk, Size);
+    return Line.indexOf('\n', from);
+}
+
 // A socket closed when it goes out of scope.
 class TClosing {
 public:
@@ -107,11 +115,10 @@ private:
 class TPeer : public QObject {
 public:
     TPeer(int Fd, std::function<void(TPeer*, const QByteArray&)> OnRequest, QObject* Parent)
-        : QObject(Parent), FFd(Fd), FOnRequest(std::move(OnRequest)) {
+        : QObject(Parent), FFd(Fd), FClosing(Fd), FOnRequest(std::move(OnRequest)) {
         FRead = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
         connect(FRead, &QSocketNotifier::activated, this, &TPeer::Readable);
     }
-    ~TPeer() override { ::close(FFd); }
 
     void Send(const QByteArray& Answer) {
         FOut = Answer;
@@ -123,15 +130,14 @@ public:
 private:
     void Readable() {
         char chunk[65536];
-        // What came before held no line end (else it was served): only what comes now is searched.
         qsizetype end = -1;
         for (;;) {
             const ssize_t got = ::read(FFd, chunk, sizeof chunk);
             if (got > 0) {
-                const qsizetype from = FIn.size();
-                FIn.append(chunk, got);
-                if (end < 0) end = FIn.indexOf('\n', from);
-                if (end < 0 && FIn.size() > MaxLine) return Gone();
+                if (end < 0) {
+                    end = AppendFindingLineEnd(FIn, chunk, got);
+                    if (end < 0 && FIn.size() > MaxLine) return Gone();
+                }
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -167,6 +173,7 @@ private:
     }
 
     const int FFd;
+    const TClosing FClosing;
     std::function<void(TPeer*, const QByteArray&)> FOnRequest;
     QSocketNotifier* FRead;
     QSocketNotifier* FWrite = nullptr;
@@ -327,9 +334,7 @@ TSingleInstance::TAsked TSingleInstance::Ask(const QByteArray& Request, int Time
         if (answer.size() > MaxLine || !WaitFor(fd, POLLIN, deadline)) return NoAnswer;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n > 0) {
-            const qsizetype from = answer.size();
-            answer.append(chunk, n);
-            end = answer.indexOf('\n', from);
+            end = AppendFindingLineEnd(answer, chunk, n);
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             break;
         }
