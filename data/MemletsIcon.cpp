@@ -21,7 +21,8 @@ namespace {
 class TLazyPngIconEngine : public QIconEngine {
 public:
     // The files by their width, in the order the resources list them (the order the window's icons take).
-    using TFiles = std::vector<std::pair<int, QString>>;
+    using TFile = std::pair<int, QString>;
+    using TFiles = std::vector<TFile>;
 
     explicit TLazyPngIconEngine(TFiles Files) : FFiles(std::make_shared<TFiles>(std::move(Files))) {}
 
@@ -30,21 +31,21 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (const auto& file : *FFiles)
+        for (const TFile& file : *FFiles)
             sizes.append(QSize(file.first, file.first));
         return sizes;
     }
 
     // The picture drawn for the smallest size that holds Size, or the largest there is.
     QSize actualSize(const QSize& Size, QIcon::Mode, QIcon::State) override {
-        const int side = Fitting(Size);
-        return side ? QSize(side, side).scaled(Size, Qt::KeepAspectRatio) : QSize();
+        const TFile* file = Fitting(Size);
+        return file ? QSize(file->first, file->first).scaled(Size, Qt::KeepAspectRatio) : QSize();
     }
 
     QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
-        const int side = Fitting(Size);
-        if (!side) return QPixmap();
-        QPixmap picture = Picture(side);
+        const TFile* file = Fitting(Size);
+        if (!file) return QPixmap();
+        QPixmap picture = Picture(*file);
         const QSize actual = actualSize(Size, Mode, State);
         return picture.size() == actual
                    ? picture
@@ -59,28 +60,23 @@ public:
     }
 
 private:
-    // The width of the picture that serves Size: the smallest at least as large, or the largest there is.
-    int Fitting(const QSize& Size) const {
+    // The file that serves Size: the smallest at least as large, or the largest there is; null for none.
+    const TFile* Fitting(const QSize& Size) const {
         const int wanted = std::max(Size.width(), Size.height());
-        int larger = 0, largest = 0;
-        for (const auto& file : *FFiles) {
-            if (file.first >= wanted && (!larger || file.first < larger)) larger = file.first;
-            largest = std::max(largest, file.first);
+        const TFile* larger = nullptr;
+        const TFile* largest = nullptr;
+        for (const TFile& file : *FFiles) {
+            if (file.first >= wanted && (!larger || file.first < larger->first)) larger = &file;
+            if (!largest || file.first > largest->first) largest = &file;
         }
         return larger ? larger : largest;
     }
 
-    const QString& FileOf(int Side) const {
-        return std::find_if(FFiles->begin(), FFiles->end(),
-                            [&](const auto& File) { return File.first == Side; })
-            ->second;
-    }
-
-    QPixmap Picture(int Side) {
-        auto& picture = FPictures[Side];
+    QPixmap Picture(const TFile& File) {
+        QPixmap& picture = FPictures[File.first];
         if (picture.isNull()) {
             // Named as PNG, and read as PNG alone: no plugin is asked.
-            QImageReader reader(FileOf(Side), "png");
+            QImageReader reader(File.second, "png");
             reader.setAutoDetectImageFormat(false);
             picture = QPixmap::fromImage(reader.read());
         }
